@@ -1,0 +1,29 @@
+// Halcyon: presets and the timeline.
+#include "parts/Halcyon.h"
+
+ApplicationSettings Halcyon::presets()
+{
+    ApplicationSettings preset;
+    preset.title = "Orlem / Zarnith";
+    preset.fullscreen = true;
+    preset.vsync = true;
+    preset.width = 1280;
+    preset.height = 720;
+    preset.samples = 1;
+    preset.glVersion = 4;
+    preset.sRGB = false;
+    preset.anisotropy = 1;
+    return preset;
+}
+
+bool Halcyon::setup()
+{
+    settings = presets();
+    anisotropy = static_cast<float>(settings.anisotropy);
+    return true;
+}
+
+bool Halcyon::createParts()
+{
+    return true;
+}

@@ -1,0 +1,127 @@
+// The shipped executable end to end on the test display: it starts, describes the driver,
+// renders, and ends cleanly when its window is closed the way a window manager closes it.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Window findWindowNamed(Display* display, Window root, const char* title)
+{
+    char* name = nullptr;
+    if (XFetchName(display, root, &name) && name) {
+        const bool match = std::strcmp(name, title) == 0;
+        XFree(name);
+        if (match)
+            return root;
+    }
+    Window parent = 0, rootReturn = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i)
+            found = findWindowNamed(display, children[i], title);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+// What a window manager sends when the user closes a window.
+void requestClose(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+bool waitFor(const std::function<bool()>& condition, double seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST(HalcyonRunTest, StartsRendersAndQuitsWhenItsWindowIsClosed)
+{
+    ScopedWorkDir work;
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "needs a display (make test starts Xvfb)";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(HALCYON_PATH, "halcyon", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    Window window = 0;
+    const bool started = waitFor(
+        [&] {
+            window = findWindowNamed(display, DefaultRootWindow(display), "Orlem / Zarnith");
+            return window && readFile("log.txt").find("GLEW_VERSION_4_3") != std::string::npos;
+        },
+        60);
+    if (started) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // a few frames
+        requestClose(display, window);
+    }
+
+    int status = 0;
+    const bool exited = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 60);
+    if (!exited) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    XCloseDisplay(display);
+    ASSERT_TRUE(started) << readFile("log.txt");
+    ASSERT_TRUE(exited) << "halcyon did not end after its window was closed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const auto lines = readLines("log.txt");
+    EXPECT_GE(findLine(lines, "Create OpenGL context for version 4.3"), 0);
+    const int driver = findLine(lines, "[driver]");
+    ASSERT_GE(driver, 0);
+    const int driverEnd = findLine(lines, "[driver]", driver + 1);
+    ASSERT_EQ(driverEnd, driver + 5);
+    const std::string renderer = lines[driver + 2];
+    EXPECT_EQ(renderer.rfind("\tGL_RENDERER: ", 0), 0u) << renderer;
+    EXPECT_GT(renderer.size(), std::strlen("\tGL_RENDERER: ")) << "the renderer names itself";
+
+    const int extensions = findLine(lines, "[extensions]");
+    const int flag = findLine(lines, "GLEW_VERSION_4_3");
+    ASSERT_GT(extensions, driverEnd);
+    EXPECT_GE(findLine(lines, "GL_ARB_vertex_array_object", extensions), 0);
+    EXPECT_GT(flag, extensions + 10) << "the extension list comes before the flag";
+
+    const int closeLine = findLine(lines, "Got CLOSE message");
+    ASSERT_GE(closeLine, 0);
+    EXPECT_GT(findLine(lines, "Post QUIT message", closeLine), closeLine);
+    EXPECT_EQ(lines.back(), "Application has quit");
+}

@@ -1,0 +1,27 @@
+// Registries: the process-wide instances.
+#include "Registries.h"
+
+TextureRegistry& textureRegistry()
+{
+    static TextureRegistry registry;
+    return registry;
+}
+
+FramebufferRegistry& framebufferRegistry()
+{
+    static FramebufferRegistry registry;
+    return registry;
+}
+
+ProgramRegistry& programRegistry()
+{
+    static ProgramRegistry registry;
+    return registry;
+}
+
+void clearRegistries()
+{
+    textureRegistry().clear();
+    framebufferRegistry().clear();
+    programRegistry().clear();
+}

@@ -1,0 +1,147 @@
+// The one object through which the engine changes GL state. It caches blend, depth-stencil and
+// rasterizer state and skips every call whose value is already in force, so the cache must stay
+// the single truth: state changes go through here, never straight to GL. It also keeps the
+// standard matrix slots that programs receive by name, and wraps clears, draws and transform
+// feedback.
+#pragma once
+
+#include "Object.h"
+#include "rend/BufferObject.h"
+#include "rend/Framebuffer.h"
+#include "rend/Program.h"
+#include "rend/Query.h"
+#include "rend/SamplerSet.h"
+#include "rend/VertexArrayObject.h"
+
+#include <GL/glew.h>
+
+// Blend factors: 0 zero, 1 one, 2 src alpha, 3 one minus src alpha, 4 dst alpha,
+// 5 one minus dst alpha, 6 src colour, 7 one minus src colour, 8 dst colour,
+// 9 one minus dst colour. Equations: 0 add, 1 min, 2 max, 3 subtract, 4 reverse subtract.
+// Compare: 0 always, 1 less, 2 lequal, 3 equal, 4 notequal, 5 gequal, 6 greater, 7 never.
+// Stencil operations: 0 zero, 1 keep, 2 replace, 3 incr, 4 decr, 5 invert, 6 incr wrap,
+// 7 decr wrap. Front face: 0 cw, 1 ccw. Cull face: 0 front, 1 back, 2 both.
+// Polygon offset mode: 0 fill, 1 line, 2 point. Primitives: 0..13 as GL numbers them.
+GLenum blendFactorToGL(int32_t factor);
+GLenum blendEquationToGL(int32_t equation);
+GLenum compareFunctionToGL(int32_t function);
+GLenum stencilOperationToGL(int32_t operation);
+GLenum frontFaceToGL(int32_t face);
+GLenum cullFaceToGL(int32_t face);
+GLenum polygonOffsetModeToGL(int32_t mode);
+
+struct BlendState {
+    bool enabled = false;
+    int32_t equation = 1;
+    int32_t sourceColor = 0, sourceAlpha = 0, destinationColor = 0, destinationAlpha = 0;
+    bool colorMask[4] = {true, true, true, true};
+    int32_t drawBufferMask = 0; // bits 0..3: blending per draw buffer
+};
+
+struct DepthStencilState {
+    bool depthTest = false;
+    bool depthWrite = true;
+    bool depthClamp = false;
+    float nearDepth = 0.0f;
+    float farDepth = 1.0f;
+    int32_t depthFunction = 1;
+    bool stencilTest = false;
+    int32_t stencilReference = 0;
+    uint32_t stencilMask = 0xFFFFFFFFu; // write mask and compare mask
+    int32_t stencilFunction = 0;
+    int32_t stencilFail = 1, depthFail = 1, depthPass = 1;
+};
+
+struct RasterizerState {
+    float pointSize = 1.0f;
+    float lineWidth = 1.0f;
+    bool culling = true;
+    int32_t frontFace = 1;
+    int32_t cullFace = 1;
+    bool scissor = false;
+    bool clampFragmentColor = true, clampVertexColor = true, clampReadColor = true;
+    bool polygonOffset = false;
+    int32_t polygonOffsetMode = 0;
+    float polygonOffsetFactor = 0.0f;
+    float polygonOffsetUnits = 0.0f;
+};
+
+// The standard matrix uniforms; the index is the program's bit and the device's slot.
+enum StandardMatrix : int32_t {
+    ProjectionMatrix = 0, ProjectionMatrixInverse, ModelViewMatrix, ModelViewMatrixInverse,
+    ModelViewProjectionMatrix, ModelViewProjectionMatrixInverse, ViewMatrix, ViewMatrixInverse,
+    TextureMatrix, WorldMatrix, ShadowMatrix,
+    NormalMatrix = 11, NormalMatrixInverse, WorldNormalMatrix, ViewNormalMatrix,
+    StandardMatrixCount = 15,
+};
+const char* standardMatrixName(int32_t index);
+
+// Set by the device when the driver's vendor is not NVIDIA.
+extern bool nonNvidiaDriver;
+
+class Device : public Object {
+public:
+    Device();
+    ~Device() override;
+
+    void setFramebuffer(Framebuffer* framebuffer);
+    void setBackbuffer(int32_t width, int32_t height);
+    void setProgram(Program* program);
+    void setMatrix4(const float* matrix, int32_t index);
+    void setMatrix3(const float* matrix, int32_t index);
+    void setVertexArrayObject(VertexArrayObject* array);
+    void setVertexBuffer(VertexBuffer* buffer);
+    void setSamplerSet(SamplerSet* set);
+    void setSampler(const std::string& name, Texture* texture);
+
+    void setBlendState(const BlendState& state);
+    void setDepthStencilState(const DepthStencilState& state);
+    void setRasterizerState(const RasterizerState& state);
+
+    void beginTransformFeedback(Query* query, BufferObject* buffer);
+    void endTransformFeedback(Query* query);
+    void disableRasterization();
+    void enableRasterization();
+    void setRasterizerDiscard(bool discard);
+    void programPointSize(bool enable);
+
+    void setClearColor(float r, float g, float b, float a);
+    void setClearDepth(double depth);
+    void setClearStencil(int32_t stencil);
+    void clear(GLbitfield mask);
+    void clearColorBuffer(int32_t drawBuffer, const float* rgba);
+    void clearDepthStencilBuffer();
+
+    void drawRangeElements(int32_t primitive, uint32_t lowest, uint32_t highest, int32_t count,
+                           int32_t first);
+    void drawElementsInstanced(int32_t primitive, int32_t count, int32_t first, int32_t instances);
+    void drawArrays(int32_t primitive, int32_t first, int32_t count);
+
+    // Known state at the start of every frame: default states, identity matrices, nothing bound.
+    void resetDevice();
+
+    Ref<Framebuffer> currentFramebuffer;
+    Ref<Program> currentProgram;
+    Ref<VertexBuffer> currentVertexBuffer;
+    Ref<IndexBuffer> currentIndexBuffer;
+    Ref<VertexArrayObject> boundVertexArray;
+    Ref<VertexArrayObject> defaultVertexArray;
+    Ref<SamplerSet> currentSamplerSet;
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    int32_t indexSize = 2;
+    Ref<BufferObject> transformFeedbackBuffer;
+    BlendState blendCache;
+    DepthStencilState depthStencilCache;
+    RasterizerState rasterizerCache;
+    float matrices4[11][16];
+    float matrices3[4][9];
+    bool programBindingEnabled = true;
+    bool inTransformFeedback = false;
+    bool samplerBindingEnabled = true;
+    bool rasterizerDiscard = false;
+    bool programPointSizeEnabled = false;
+
+private:
+    void disableVertexAttribArrays(Program* program);
+    void uploadGlobalMatrices();
+};

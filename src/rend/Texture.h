@@ -30,6 +30,8 @@ struct PixelFormat {
 // Formats 0..15 have storage, 16..18 are compressed (never given storage), 19 is "no format".
 enum : int32_t { FormatCount = 20, FormatCompressedFirst = 16, NoFormat = 19 };
 const PixelFormat& pixelFormat(int32_t format);
+// Formats 0..15: the ones the create operations give storage to.
+bool formatHasStorage(int32_t format);
 
 // Filter: 0 nearest, 1 linear, 2..5 the mipmap filters. Wrap: 0 edge, 1 repeat, 2 border,
 // 3 mirrored repeat. Swizzle: 0 red, 1 green, 2 blue, 3 alpha, 4 one, 5 zero.
@@ -60,6 +62,15 @@ public:
 
     GLenum target() const { return textureTypeToGL(type); }
 
+protected:
+    // The shared start of the create operations: sets the format, generates the GL texture and
+    // binds it. Answers the cached state (with the format's default swizzle) to adjust and apply.
+    TextureState generate(int32_t newFormat);
+    // The format's row when it has storage; null for compressed formats and "no format", which
+    // have no pixel layout to describe (nothing uploads them).
+    const PixelFormat* storageFormat() const;
+
+public:
     std::string name;
     TextureState state;
     int32_t type;

@@ -7,7 +7,10 @@
 class TextureBuffer : public Texture {
 public:
     TextureBuffer() : Texture(TextureTypeBuffer) {}
+    // False, creating nothing, without a buffer.
     bool create(BufferObject* buffer);
+    // A buffer texture has no sampling parameters in GL; setting any is an error there.
+    void setTextureState(const TextureState&) override {}
 
     Ref<BufferObject> buffer;
 };

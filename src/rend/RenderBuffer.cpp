@@ -1,0 +1,24 @@
+// RenderBuffer: framebuffer storage that is never sampled (depth for passes that only test it).
+// It shares the texture base for naming and registries; Texture::destroy deletes it as a
+// render buffer.
+#include "rend/RenderBuffer.h"
+
+#include "rend/DeviceError.h"
+
+static const char* const sourceUnit = "src/rend/RenderBuffer";
+
+bool RenderBuffer::create(int32_t newWidth, int32_t newHeight, int32_t newFormat)
+{
+    width = newWidth;
+    height = newHeight;
+    setFormat(newFormat);
+    glGenRenderbuffers(1, &glName);
+    CHECK_GL("RenderBuffer::create");
+    glBindRenderbuffer(GL_RENDERBUFFER, glName);
+    CHECK_GL("RenderBuffer::create");
+    glRenderbufferStorage(GL_RENDERBUFFER, pixelFormat(format).internalFormat, width, height);
+    CHECK_GL("RenderBuffer::create");
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    CHECK_GL("RenderBuffer::create");
+    return true;
+}

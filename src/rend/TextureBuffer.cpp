@@ -1,0 +1,22 @@
+// TextureBuffer: a buffer object read by shaders as an array of four-float texels. It holds a
+// handle to the buffer, so the storage it views lives at least as long as the view.
+#include "rend/TextureBuffer.h"
+
+#include "rend/DeviceError.h"
+
+static const char* const sourceUnit = "src/rend/TextureBuffer";
+
+bool TextureBuffer::create(BufferObject* viewed)
+{
+    if (!viewed)
+        return false;
+    buffer = viewed;
+    setFormat(12);
+    glGenTextures(1, &glName);
+    CHECK_GL("TextureBuffer::create");
+    bind();
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, viewed->name);
+    CHECK_GL("TextureBuffer::create");
+    unbind();
+    return true;
+}

@@ -43,6 +43,9 @@ GLenum transformFeedbackModeToGL(int32_t mode);
 
 class Program : public Object {
 public:
+    // Out of line: the members' clean-up needs the complete Sampler, which this header only
+    // forward-declares.
+    Program();
     ~Program() override;
 
     bool compile(int32_t count = 0, const char* const* varyings = nullptr, int32_t mode = 0);

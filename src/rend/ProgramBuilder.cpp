@@ -1,14 +1,64 @@
-// Program builders (stub until the full implementation lands).
+// Program builders: one program from the stage files named after it (shader directory + program
+// name + stage suffix), filed in the program registry when it links. The registry keeps the
+// first program under a name; a later build under that name still succeeds, unfiled.
 #include "rend/ProgramBuilder.h"
 
-namespace ProgramBuilder {
-bool buildStandard(const std::string&, ShaderLoader&) { return false; }
-bool buildTwoStage(const std::string&, ShaderLoader&) { return false; }
-bool buildTransformFeedback(const std::string&, ShaderLoader&, int32_t, const char* const*,
-                            int32_t)
+#include "Registries.h"
+
+#include <initializer_list>
+
+namespace {
+
+bool build(const std::string& name, ShaderLoader& loader, std::initializer_list<int32_t> stages,
+           int32_t count = 0, const char* const* varyings = nullptr, int32_t mode = 0)
 {
-    return false;
+    Ref<Program> program(new Program);
+    program->name = name;
+    Ref<Shader>* slots[] = {&program->vertexShader,  &program->fragmentShader,
+                            &program->geometryShader, &program->controlShader,
+                            &program->evaluationShader, &program->computeShader};
+    for (int32_t type : stages) {
+        // A missing file leaves the slot empty after the loader's message; compile then names
+        // what is missing.
+        Ref<Shader> shader = loader.load(loader.shaderDirectory + name + shaderTypeSuffix(type),
+                                         type);
+        if (shader && shader->type == type)
+            *slots[type] = shader;
+    }
+    if (!program->compile(count, varyings, mode))
+        return false;
+    programRegistry().add(name, program.get());
+    return true;
 }
-bool buildCompute(const std::string&, ShaderLoader&) { return false; }
-bool buildTessellation(const std::string&, ShaderLoader&) { return false; }
+
+} // namespace
+
+namespace ProgramBuilder {
+
+bool buildStandard(const std::string& name, ShaderLoader& loader)
+{
+    return build(name, loader, {VertexShader, FragmentShader, GeometryShader});
+}
+
+bool buildTwoStage(const std::string& name, ShaderLoader& loader)
+{
+    return build(name, loader, {VertexShader, FragmentShader});
+}
+
+bool buildTransformFeedback(const std::string& name, ShaderLoader& loader, int32_t count,
+                            const char* const* varyings, int32_t mode)
+{
+    return build(name, loader, {VertexShader, GeometryShader}, count, varyings, mode);
+}
+
+bool buildCompute(const std::string& name, ShaderLoader& loader)
+{
+    return build(name, loader, {ComputeShader});
+}
+
+bool buildTessellation(const std::string& name, ShaderLoader& loader)
+{
+    return build(name, loader, {VertexShader, FragmentShader, ControlShader, EvaluationShader});
+}
+
 } // namespace ProgramBuilder

@@ -1,0 +1,222 @@
+// Programs on a real context: the name tables and standard bits GL reflection yields, the five
+// builders' stage rules and messages, registration, info logs in the log, uniform setters and
+// sampler binding. Programs come from the fixtures in tests/rend/fixtures/shaders.
+#include "ShaderFixtures.h"
+
+#include "rend/Device.h"
+#include "rend/Sampler.h"
+#include "support/GLCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <regex>
+
+using GLCalls::glCall;
+
+namespace {
+
+bool isSampler(GLenum type)
+{
+    return type == GL_SAMPLER_2D || type == GL_SAMPLER_CUBE;
+}
+
+// The sampler names in the order GL reports the program's active uniforms.
+std::vector<std::string> reportedSamplers(GLuint program)
+{
+    std::vector<std::string> names;
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[64];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type,
+                           name);
+        if (isSampler(type))
+            names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(ProgramGLTest, ReflectionTablesDescribeEveryActiveEntry)
+{
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    Program* program = world.twoStage("reflect");
+    ASSERT_NE(program, nullptr);
+    const GLuint object = program->object;
+    const GLint lightBlock = static_cast<GLint>(glGetUniformBlockIndex(object, "Light"));
+
+    // offset -1: a default-block uniform, whose location GL gives by name.
+    const struct {
+        const char* name;
+        GLenum type;
+        int32_t count;
+        int32_t block;
+        int32_t offset;
+    } uniforms[] = {
+        {"ModelViewProjectionMatrix", GL_FLOAT, 16, -1, -1},
+        {"NormalMatrix", GL_FLOAT, 9, -1, -1},
+        {"weights", GL_FLOAT, 1, -1, -1}, // reported as "weights[0]"
+        {"gridSize", GL_INT, 2, -1, -1},
+        {"flipped", GL_BOOL, 1, -1, -1},
+        {"skew", GL_FLOAT_MAT2x3, 0, -1, -1}, // a type outside the shape table stays as it is
+        {"lightColor", GL_FLOAT, 4, lightBlock, 0},
+        {"lightDirection", GL_FLOAT, 3, lightBlock, 16},
+        {"lightPower", GL_FLOAT, 1, lightBlock, 28},
+    };
+    EXPECT_EQ(program->uniforms.size(), std::size(uniforms)); // no samplers, no inactive ones
+    for (const auto& u : uniforms) {
+        SCOPED_TRACE(u.name);
+        const UniformInfo* info = program->findUniform(u.name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->type, u.type);
+        EXPECT_EQ(info->count, u.count);
+        EXPECT_EQ(info->block, u.block);
+        EXPECT_EQ(info->location, u.offset >= 0 ? u.offset : glGetUniformLocation(object, u.name));
+    }
+
+    // Units follow GL's reporting order, whatever the declaration order was.
+    const std::vector<std::string> samplerOrder = reportedSamplers(object);
+    ASSERT_EQ(samplerOrder.size(), 3u);
+    EXPECT_EQ(program->samplers.size(), 3u);
+    for (size_t unit = 0; unit < samplerOrder.size(); ++unit) {
+        const std::string& name = samplerOrder[unit];
+        SCOPED_TRACE(name);
+        const SamplerInfo* info = program->findSampler(name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->unit, static_cast<int32_t>(unit));
+        EXPECT_EQ(info->type, name == "c" ? GLenum(GL_SAMPLER_CUBE) : GLenum(GL_SAMPLER_2D));
+        GLint value = -1;
+        glGetUniformiv(object, glGetUniformLocation(object, name.c_str()), &value);
+        EXPECT_EQ(value, static_cast<GLint>(unit)); // the program samples that unit
+    }
+
+    const struct {
+        const char* name;
+        GLenum type;
+        int32_t count;
+    } attributes[] = {
+        {"POSITION", GL_FLOAT, 3},
+        {"TEXCOORD", GL_FLOAT, 2},
+        {"BONE_INDEX", GL_INT, 2},
+    };
+    EXPECT_EQ(program->attributes.size(), std::size(attributes)); // gl_InstanceID left out
+    for (const auto& a : attributes) {
+        SCOPED_TRACE(a.name);
+        const AttributeInfo* info = program->findAttribute(a.name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->type, a.type);
+        EXPECT_EQ(info->count, a.count);
+        EXPECT_EQ(info->location, glGetAttribLocation(object, a.name));
+    }
+
+    ASSERT_EQ(program->uniformBlocks.size(), 1u);
+    const UniformBlockInfo& light = program->uniformBlocks.at("Light");
+    EXPECT_EQ(light.index, lightBlock);
+    EXPECT_EQ(light.size, 32);
+    GLint binding = -1;
+    glGetActiveUniformBlockiv(object, static_cast<GLuint>(lightBlock), GL_UNIFORM_BLOCK_BINDING,
+                              &binding);
+    EXPECT_EQ(binding, lightBlock);
+
+    // ModelViewMatrix is declared but unused: no bit and no message.
+    EXPECT_EQ(program->standardUniformBits,
+              (1u << ModelViewProjectionMatrix) | (1u << NormalMatrix));
+    EXPECT_EQ(world.logSince(), std::vector<std::string>{});
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0); // reflection leaves no program in use
+}
+
+// GL only finds a location for an active uniform, so the tables miss a standard name only when
+// its type is one they do not know: a 64-bit integer here.
+TEST(ProgramGLTest, StandardNameFoundByGLButMissingFromTheTablesIsLogged)
+{
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    Program* program = world.twoStage("missing");
+    ASSERT_NE(program, nullptr);
+    const GLint location = glGetUniformLocation(program->object, "ViewMatrix");
+    ASSERT_GE(location, 0);
+    EXPECT_EQ(program->findUniform("ViewMatrix"), nullptr);
+    EXPECT_EQ(program->standardUniformBits, 1u << ProjectionMatrix);
+    EXPECT_EQ(world.logSince(), std::vector<std::string>{"found missing uniform ViewMatrix at location "
+                                                         + std::to_string(location)});
+}
+
+namespace {
+
+// The filled stage slots of a program, one letter each: Vertex, Fragment, Geometry, Control,
+// Evaluation, Compute.
+std::string stageSlots(const Program& program)
+{
+    std::string slots;
+    slots += program.vertexShader ? "V" : "";
+    slots += program.fragmentShader ? "F" : "";
+    slots += program.geometryShader ? "G" : "";
+    slots += program.controlShader ? "C" : "";
+    slots += program.evaluationShader ? "E" : "";
+    slots += program.computeShader ? "X" : "";
+    return slots;
+}
+
+} // namespace
+
+TEST(ProgramGLTest, BuildersLoadTheirStagesAndNameWhatIsMissing)
+{
+    using Build = std::function<bool(const std::string&, ShaderLoader&)>;
+    const Build transformFeedback = [](const std::string& name, ShaderLoader& loader) {
+        return ProgramBuilder::buildTransformFeedback(name, loader, 0, nullptr, 0);
+    };
+    const std::string locatedCompile = "src/rend/Program : Program::compile +N";
+    const std::string stageMessage =
+        "You need to supply either a compute shader or tesselation control and eval shaders";
+    const struct {
+        const char* name;
+        Build build;
+        const char* program;
+        const char* slots; // of the built program; "" when the build fails
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"standard, with nested includes", ProgramBuilder::buildStandard, "standard", "VFG", {}},
+        {"two-stage leaves an existing geometry file alone", ProgramBuilder::buildTwoStage,
+         "standard", "VF", {}},
+        {"transform feedback", transformFeedback, "capture", "VG", {}},
+        {"vertex alone passes the stage check", ProgramBuilder::buildTwoStage, "vertexonly", "V",
+         {"Unable to open shader '@vertexonly.frag' "}},
+        {"fragment alone does not", ProgramBuilder::buildTwoStage, "fragmentonly", "",
+         {"Unable to open shader '@fragmentonly.vert' ", locatedCompile, stageMessage}},
+        {"compute", ProgramBuilder::buildCompute, "count", "X", {}},
+        {"compute file missing", ProgramBuilder::buildCompute, "absent", "",
+         {"Unable to open shader '@absent.comp' ", locatedCompile, stageMessage}},
+        {"tessellation", ProgramBuilder::buildTessellation, "patch", "VFCE", {}},
+        {"control without evaluation", ProgramBuilder::buildTessellation, "noeval", "",
+         {"Unable to open shader '@noeval.eval' ", locatedCompile,
+          "You need to supply a tesselation evaluation shader"}},
+        {"missing include fails the shader", ProgramBuilder::buildTwoStage, "brokeninclude", "",
+         {"@brokeninclude.vert : Unable to open shader include '@absent.glsl' ", locatedCompile,
+          stageMessage}},
+    };
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRegistries();
+        const size_t logStart = world.gl.logLines().size();
+        const bool built = *c.slots != '\0';
+        EXPECT_EQ(c.build(c.program, world.loader), built);
+        EXPECT_EQ(world.logSince(logStart), c.lines);
+        Program* program = programRegistry().find(c.program);
+        ASSERT_EQ(program != nullptr, built); // only a built program is filed
+        if (program) {
+            EXPECT_EQ(program->name, c.program);
+            EXPECT_EQ(stageSlots(*program), c.slots);
+            EXPECT_TRUE(glIsProgram(program->object));
+        }
+    }
+}

@@ -280,11 +280,11 @@ void Device::setBlendState(const BlendState& s)
 {
     BlendState& cache = blendCache;
     if (s.drawBufferMask != cache.drawBufferMask) {
+        const uint32_t changed = static_cast<uint32_t>(s.drawBufferMask ^ cache.drawBufferMask);
         for (GLuint i = 0; i < 4; ++i) {
-            const bool wanted = (s.drawBufferMask >> i) & 1;
-            if (wanted == (((cache.drawBufferMask >> i) & 1) != 0))
+            if (!(changed & (1u << i)))
                 continue;
-            if (wanted)
+            if (static_cast<uint32_t>(s.drawBufferMask) & (1u << i))
                 glEnablei(GL_BLEND, i);
             else
                 glDisablei(GL_BLEND, i);

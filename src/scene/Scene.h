@@ -1,0 +1,36 @@
+// A node tree with its per-frame update and its drawing: state nodes wrap their subtrees,
+// drawables get the standard object matrices their program declares. Destroying a scene breaks
+// the tree's parent/child cycles so every node is freed.
+#pragma once
+
+#include "rend/StateSet.h"
+#include "scene/Node.h"
+
+class Scene : public Object {
+public:
+    Scene() = default;
+    explicit Scene(Node* root) : root(root) {}
+    ~Scene() override;
+
+    // Depth first: a node, its children, then its next sibling.
+    void update(float time);
+    // Caches the local matrix of every node that no controller drives, and the world matrix of
+    // those whose ancestors are all cached too. Call once the tree is built.
+    void cacheStaticTransforms();
+    // layerMask 0 draws every enabled node.
+    virtual void render(const float* viewMatrix, StateSet* stateSet, uint32_t layerMask);
+
+    Ref<Node> root;
+    float viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float modelViewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Ref<StateSet> stateSet;
+    float time = 0.0f;
+    uint32_t layerMask = 0;
+    int32_t nodeCount = 0;
+    int32_t cachedLocalCount = 0;
+    int32_t cachedWorldCount = 0;
+
+private:
+    void renderChain(Node* first);
+    void setObjectMatrices(Device* device, Node* node);
+};

@@ -24,6 +24,7 @@ Query::~Query() { destroy(); }
 
 void Query::create()
 {
+    destroy(); // creating again replaces the GL query rather than leaking it
     glGenQueries(1, &name);
     CHECK_GL("Query::create");
     pending = false;

@@ -11,6 +11,7 @@ bool RenderBuffer::create(int32_t newWidth, int32_t newHeight, int32_t newFormat
 {
     width = newWidth;
     height = newHeight;
+    destroy(); // creating again replaces the GL render buffer rather than leaking it
     setFormat(newFormat);
     glGenRenderbuffers(1, &glName);
     CHECK_GL("RenderBuffer::create");

@@ -150,6 +150,10 @@ void Texture::setFormat(int32_t newFormat)
 
 TextureState Texture::generate(int32_t newFormat)
 {
+    // Creating again replaces the GL texture; the cache must then describe the fresh one, or
+    // setTextureState would skip values the new texture does not hold.
+    destroy();
+    state = TextureState();
     setFormat(newFormat);
     glGenTextures(1, &glName);
     CHECK_GL("Texture::create");

@@ -11,10 +11,7 @@ bool TextureBuffer::create(BufferObject* viewed)
     if (!viewed)
         return false;
     buffer = viewed;
-    setFormat(12);
-    glGenTextures(1, &glName);
-    CHECK_GL("TextureBuffer::create");
-    bind();
+    generate(12);
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, viewed->name);
     CHECK_GL("TextureBuffer::create");
     unbind();

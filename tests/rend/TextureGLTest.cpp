@@ -433,3 +433,33 @@ TEST(TextureGL, ReleasingTheLastHandleDeletesTheGLObject)
     EXPECT_FALSE(glIsTexture(textureName));
     EXPECT_EQ(gl.logText(), "");
 }
+
+TEST(TextureGL, CreatingAgainReplacesTheGLObjectAndTheCacheDescribesTheNewOne)
+{
+    GLTestContext gl;
+    REQUIRE_GL_CONTEXT(gl);
+    Ref<Texture2D> texture(new Texture2D);
+    texture->create(4, 4, 4);
+    texture->bind();
+    TextureState nearest = texture->state;
+    nearest.magFilter = 0;
+    texture->setTextureState(nearest);
+    texture->unbind();
+    const GLuint first = texture->glName;
+
+    texture->create(4, 4, 3);
+    EXPECT_TRUE(texture->glName == first || !glIsTexture(first)) << "the first one is deleted";
+    texture->bind();
+    EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER),
+              static_cast<GLint>(filterToGL(texture->state.magFilter)));
+    EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE), GL_NONE);
+    EXPECT_FALSE(texture->state.compare);
+    texture->unbind();
+
+    Ref<RenderBuffer> renderBuffer(new RenderBuffer);
+    renderBuffer->create(2, 2, 3);
+    const GLuint firstRenderBuffer = renderBuffer->glName;
+    renderBuffer->create(2, 2, 3);
+    EXPECT_TRUE(renderBuffer->glName == firstRenderBuffer || !glIsRenderbuffer(firstRenderBuffer));
+    EXPECT_EQ(gl.logText(), "");
+}

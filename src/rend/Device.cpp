@@ -459,16 +459,21 @@ void Device::setRasterizerState(const RasterizerState& s)
         CHECK_GL("Device::setRasterizerState");
         cache.lineWidth = s.lineWidth;
     }
+    // Core contexts know only the read clamp; fragment and vertex clamping went with the fixed
+    // pipeline (shaders write what they write). Those two are cached but never sent, or every
+    // material that flips them would log an invalid-enum error each frame.
     const struct { bool wanted; bool& cached; GLenum target; } clamps[] = {
-        {s.clampFragmentColor, cache.clampFragmentColor, GL_CLAMP_FRAGMENT_COLOR},
-        {s.clampVertexColor, cache.clampVertexColor, GL_CLAMP_VERTEX_COLOR},
+        {s.clampFragmentColor, cache.clampFragmentColor, 0},
+        {s.clampVertexColor, cache.clampVertexColor, 0},
         {s.clampReadColor, cache.clampReadColor, GL_CLAMP_READ_COLOR},
     };
     for (const auto& clamp : clamps) {
         if (clamp.wanted == clamp.cached)
             continue;
-        glClampColor(clamp.target, clamp.wanted ? GL_TRUE : GL_FALSE);
-        CHECK_GL("Device::setRasterizerState");
+        if (clamp.target) {
+            glClampColor(clamp.target, clamp.wanted ? GL_TRUE : GL_FALSE);
+            CHECK_GL("Device::setRasterizerState");
+        }
         clamp.cached = clamp.wanted;
     }
     if (s.polygonOffset) {

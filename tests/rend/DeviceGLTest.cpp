@@ -129,6 +129,15 @@ TEST(DeviceGLTest, StateCacheIssuesOnlyWhatChanges)
          [](Device& d) { d.setDepthStencilState(stencil(0xFF)); },
          [](Device& d) { d.setDepthStencilState(stencil(0x0F)); },
          {glCall("glStencilMask", 0x0Fu), glCall("glStencilFunc", GL_ALWAYS, 0, 0x0Fu)}},
+        {"colour clamps: only the read clamp exists in a core context",
+         nullptr,
+         [](Device& d) {
+             RasterizerState unclamped;
+             unclamped.clampFragmentColor = unclamped.clampVertexColor = false;
+             unclamped.clampReadColor = false;
+             d.setRasterizerState(unclamped);
+         },
+         {glCall("glClampColor", GL_CLAMP_READ_COLOR, GL_FALSE)}},
         {"setBackbuffer with no framebuffer bound leaves the viewport alone",
          nullptr, [](Device& d) { d.setBackbuffer(320, 200); }, {}},
         {"equation 0 then 1 issues add then min",
@@ -158,6 +167,7 @@ TEST(DeviceGLTest, StateCacheIssuesOnlyWhatChanges)
         GLCalls::stop();
         EXPECT_EQ(GLCalls::calls(), c.expected) << c.name;
         device->resetDevice();
+        EXPECT_EQ(gl.logText(), "") << c.name;
     }
 }
 

@@ -220,3 +220,200 @@ TEST(ProgramGLTest, BuildersLoadTheirStagesAndNameWhatIsMissing)
         }
     }
 }
+
+TEST(ProgramGLTest, SecondProgramUnderATakenNameIsBuiltButNotFiled)
+{
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    ASSERT_TRUE(ProgramBuilder::buildTwoStage("mesh", world.loader));
+    Program* first = programRegistry().find("mesh");
+    ASSERT_NE(first, nullptr);
+    const GLuint firstObject = first->object;
+
+    EXPECT_TRUE(ProgramBuilder::buildStandard("mesh", world.loader)); // links: vertex + fragment
+    EXPECT_EQ(programRegistry().find("mesh"), first);
+    EXPECT_EQ(programRegistry().size(), 1u);
+    EXPECT_EQ(first->object, firstObject);
+    EXPECT_TRUE(glIsProgram(firstObject));
+}
+
+// The driver's info log reaches the log through CheckShaderError / CheckObjectError, behind the
+// location text of the unit that compiled or linked.
+TEST(ProgramGLTest, CompileAndLinkErrorsWriteTheInfoLogAtTheirLocation)
+{
+    const struct {
+        const char* program;
+        std::string expected; // a regular expression for one log line
+    } cases[] = {
+        {"broken", "src/rend/Shader Shader::compile  \\+[0-9]+ : " + shaderFixtures()
+                       + "broken\\.vert .*error.*"},
+        {"unlinked", "src/rend/Program Program::compile  \\+[0-9]+ : unlinked .*error.*"},
+    };
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const size_t logStart = world.gl.logLines().size();
+        EXPECT_FALSE(ProgramBuilder::buildTwoStage(c.program, world.loader));
+        EXPECT_EQ(programRegistry().find(c.program), nullptr);
+        const std::vector<std::string> lines = world.gl.logLines();
+        ASSERT_GT(lines.size(), logStart);
+        EXPECT_TRUE(std::regex_match(lines[logStart], std::regex(c.expected))) << lines[logStart];
+    }
+}
+
+TEST(ProgramGLTest, TransformFeedbackBuildDeclaresVaryingsWithRasterizationOffOnlyWhileLinking)
+{
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    const char* const varyings[] = {"captured"};
+    GLCalls::start();
+    ASSERT_TRUE(ProgramBuilder::buildTransformFeedback("capture", world.loader, 1, varyings, 1));
+    GLCalls::stop();
+    EXPECT_EQ(GLCalls::named("glEnable"),
+              std::vector<std::string>{glCall("glEnable", GL_RASTERIZER_DISCARD)});
+    EXPECT_EQ(GLCalls::named("glDisable"),
+              std::vector<std::string>{glCall("glDisable", GL_RASTERIZER_DISCARD)});
+    EXPECT_FALSE(glIsEnabled(GL_RASTERIZER_DISCARD));
+
+    const GLuint object = programRegistry().find("capture")->object;
+    GLint count = 0, mode = 0;
+    glGetProgramiv(object, GL_TRANSFORM_FEEDBACK_VARYINGS, &count);
+    glGetProgramiv(object, GL_TRANSFORM_FEEDBACK_BUFFER_MODE, &mode);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(mode, GL_SEPARATE_ATTRIBS);
+    char name[32] = {};
+    GLsizei size = 0;
+    GLenum type = 0;
+    glGetTransformFeedbackVarying(object, 0, sizeof(name), nullptr, &size, &type, name);
+    EXPECT_STREQ(name, "captured");
+    EXPECT_EQ(type, GLenum(GL_FLOAT_VEC3));
+
+    // Without varyings the build never touches rasterization.
+    GLCalls::start();
+    ASSERT_TRUE(ProgramBuilder::buildTwoStage("mesh", world.loader));
+    GLCalls::stop();
+    EXPECT_TRUE(GLCalls::named("glEnable").empty());
+    EXPECT_TRUE(GLCalls::named("glDisable").empty());
+}
+
+namespace {
+
+std::vector<float> uniformValues(GLuint program, const char* name, size_t count)
+{
+    std::vector<float> values(16, 0.0f);
+    glGetUniformfv(program, glGetUniformLocation(program, name), values.data());
+    values.resize(count);
+    return values;
+}
+
+} // namespace
+
+TEST(ProgramGLTest, UniformSettersWriteTheNamedUniform)
+{
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    Program* program = world.twoStage("setters");
+    ASSERT_NE(program, nullptr);
+    program->bind();
+
+    // Row-major with a translation at 3, 7 and 11; GL stores columns, so it reads back at 12..14.
+    const float rowMajor4[16] = {1, 2, 3, 10, 4, 5, 6, 20, 7, 8, 9, 30, 0, 0, 0, 1};
+    const float rowMajor3[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const float five[5] = {1, 2, 3, 4, 5};
+    const float four[4] = {0.5f, 0.25f, 0.125f, 1};
+    const struct {
+        const char* name;
+        std::function<void(Program&)> set;
+        const char* readName;
+        std::vector<float> expected;
+    } cases[] = {
+        {"1f", [](Program& p) { p.setUniform1f("scale", 2.5f); }, "scale", {2.5f}},
+        {"1fv writes five values", [&](Program& p) { p.setUniform1fv("weights", five); },
+         "weights[4]", {5}},
+        {"2f", [](Program& p) { p.setUniform2f("offset2", 1, 2); }, "offset2", {1, 2}},
+        {"3f", [](Program& p) { p.setUniform3f("offset3", 1, 2, 3); }, "offset3", {1, 2, 3}},
+        {"4fv", [&](Program& p) { p.setUniform4fv("color", four); }, "color",
+         {0.5f, 0.25f, 0.125f, 1}},
+        {"matrix 4 transposed", [&](Program& p) { p.setUniformMatrix4fv("WorldMatrix", rowMajor4); },
+         "WorldMatrix", {1, 4, 7, 0, 2, 5, 8, 0, 3, 6, 9, 0, 10, 20, 30, 1}},
+        {"matrix 3 transposed",
+         [&](Program& p) { p.setUniformMatrix3fv("NormalMatrix", rowMajor3); }, "NormalMatrix",
+         {1, 4, 7, 2, 5, 8, 3, 6, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(*program);
+        EXPECT_EQ(uniformValues(program->object, c.readName, c.expected.size()), c.expected);
+    }
+
+    // A block member's entry holds its byte offset, not a location: writing there would hit
+    // whichever default-block uniform owns that number. Neither it nor an unknown name writes.
+    const UniformInfo* member = program->findUniform("blockFirst");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->block, static_cast<int32_t>(glGetUniformBlockIndex(program->object, "Block")));
+    GLCalls::start();
+    program->setUniform4fv("blockFirst", four);
+    program->setUniform1f("noSuchUniform", 1.0f);
+    program->setUniform4fv("color", four);
+    GLCalls::stop();
+    EXPECT_EQ(GLCalls::calls(), std::vector<std::string>{glCall(
+                                    "glUniform4fv", program->findUniform("color")->location, 1,
+                                    four)});
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(world.logSince(), std::vector<std::string>{});
+}
+
+TEST(ProgramGLTest, SetterErrorNamesTheProgramOnTheNextLine)
+{
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    Program* program = world.twoStage("setters");
+    ASSERT_NE(program, nullptr);
+    program->bind();
+    program->setUniform1f("WorldMatrix", 1.0f); // a float into a mat4
+    EXPECT_EQ(world.logSince(),
+              (std::vector<std::string>{
+                  "src/rend/Program Program::setUniform1f  +N : GL_INVALID_OPERATION", "setters"}));
+}
+
+TEST(ProgramGLTest, BindAndUnbindBindTheAttachedSamplerObjects)
+{
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    Program* program = world.twoStage("reflect");
+    ASSERT_NE(program, nullptr);
+    Ref<Sampler> sampler(new Sampler);
+    glGenSamplers(1, &sampler->name);
+    program->attachSampler(sampler.get(), 2);
+    EXPECT_TRUE(program->hasSamplerForUnit(2));
+    EXPECT_FALSE(program->hasSamplerForUnit(0));
+
+    GLCalls::start();
+    program->bind();
+    program->unbind();
+    GLCalls::stop();
+    EXPECT_EQ(GLCalls::calls(), (std::vector<std::string>{
+                                    glCall("glUseProgram", program->object),
+                                    glCall("glBindSampler", 2u, sampler->name),
+                                    glCall("glBindSampler", 2u, 0u),
+                                    glCall("glUseProgram", 0u),
+                                }));
+    EXPECT_EQ(world.logSince(), std::vector<std::string>{});
+}
+
+TEST(ProgramGLTest, DestroyDeletesTheObjectAndEmptiesTheNameTables)
+{
+    ProgramWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    Program* program = world.twoStage("reflect");
+    ASSERT_NE(program, nullptr);
+    const GLuint object = program->object;
+    program->destroy();
+    EXPECT_EQ(program->object, 0u);
+    EXPECT_FALSE(glIsProgram(object));
+    EXPECT_TRUE(program->uniforms.empty());
+    EXPECT_TRUE(program->samplers.empty());
+    EXPECT_TRUE(program->attributes.empty());
+    EXPECT_EQ(program->uniformBlocks.size(), 1u); // what the program was built for stays
+}

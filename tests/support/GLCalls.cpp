@@ -133,6 +133,7 @@ COUNTED(TexImage3D, PFNGLTEXIMAGE3DPROC,
         (GLenum a, GLint b, GLint c, GLsizei d, GLsizei e, GLsizei f, GLint g, GLenum h, GLenum i,
          const void* j),
         (a, b, c, d, e, f, g, h, i, j))
+COUNTED(Uniform4fv, PFNGLUNIFORM4FVPROC, (GLint a, GLsizei b, const GLfloat* c), (a, b, c))
 } // namespace
 
 void GLCalls::install()
@@ -164,4 +165,5 @@ void GLCalls::install()
     INSTALL(DrawElementsInstanced)
     INSTALL(BindSampler)
     INSTALL(TexImage3D)
+    INSTALL(Uniform4fv)
 }

@@ -15,6 +15,13 @@
 
 using GLCalls::glCall;
 
+// Every test here needs the context; a failed SetUp skips the body.
+class ProgramGLTest : public ::testing::Test {
+protected:
+    void SetUp() override { REQUIRE_GL_CONTEXT(world.gl); }
+    ProgramWorld world;
+};
+
 namespace {
 
 bool isSampler(GLenum type)
@@ -42,10 +49,8 @@ std::vector<std::string> reportedSamplers(GLuint program)
 
 } // namespace
 
-TEST(ProgramGLTest, ReflectionTablesDescribeEveryActiveEntry)
+TEST_F(ProgramGLTest, ReflectionTablesDescribeEveryActiveEntry)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     Program* program = world.twoStage("reflect");
     ASSERT_NE(program, nullptr);
     const GLuint object = program->object;
@@ -135,10 +140,8 @@ TEST(ProgramGLTest, ReflectionTablesDescribeEveryActiveEntry)
 
 // GL only finds a location for an active uniform, so the tables miss a standard name only when
 // its type is one they do not know: a 64-bit integer here.
-TEST(ProgramGLTest, StandardNameFoundByGLButMissingFromTheTablesIsLogged)
+TEST_F(ProgramGLTest, StandardNameFoundByGLButMissingFromTheTablesIsLogged)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     Program* program = world.twoStage("missing");
     ASSERT_NE(program, nullptr);
     const GLint location = glGetUniformLocation(program->object, "ViewMatrix");
@@ -167,7 +170,7 @@ std::string stageSlots(const Program& program)
 
 } // namespace
 
-TEST(ProgramGLTest, BuildersLoadTheirStagesAndNameWhatIsMissing)
+TEST_F(ProgramGLTest, BuildersLoadTheirStagesAndNameWhatIsMissing)
 {
     using Build = std::function<bool(const std::string&, ShaderLoader&)>;
     const Build transformFeedback = [](const std::string& name, ShaderLoader& loader) {
@@ -202,8 +205,6 @@ TEST(ProgramGLTest, BuildersLoadTheirStagesAndNameWhatIsMissing)
          {"@brokeninclude.vert : Unable to open shader include '@absent.glsl' ", locatedCompile,
           stageMessage}},
     };
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clearRegistries();
@@ -221,10 +222,8 @@ TEST(ProgramGLTest, BuildersLoadTheirStagesAndNameWhatIsMissing)
     }
 }
 
-TEST(ProgramGLTest, SecondProgramUnderATakenNameIsBuiltButNotFiled)
+TEST_F(ProgramGLTest, SecondProgramUnderATakenNameIsBuiltButNotFiled)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     ASSERT_TRUE(ProgramBuilder::buildTwoStage("mesh", world.loader));
     Program* first = programRegistry().find("mesh");
     ASSERT_NE(first, nullptr);
@@ -239,7 +238,7 @@ TEST(ProgramGLTest, SecondProgramUnderATakenNameIsBuiltButNotFiled)
 
 // The driver's info log reaches the log through CheckShaderError / CheckObjectError, behind the
 // location text of the unit that compiled or linked.
-TEST(ProgramGLTest, CompileAndLinkErrorsWriteTheInfoLogAtTheirLocation)
+TEST_F(ProgramGLTest, CompileAndLinkErrorsWriteTheInfoLogAtTheirLocation)
 {
     const struct {
         const char* program;
@@ -249,8 +248,6 @@ TEST(ProgramGLTest, CompileAndLinkErrorsWriteTheInfoLogAtTheirLocation)
                        + "broken\\.vert .*error.*"},
         {"unlinked", "src/rend/Program Program::compile  \\+[0-9]+ : unlinked .*error.*"},
     };
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         const size_t logStart = world.gl.logLines().size();
@@ -262,10 +259,8 @@ TEST(ProgramGLTest, CompileAndLinkErrorsWriteTheInfoLogAtTheirLocation)
     }
 }
 
-TEST(ProgramGLTest, TransformFeedbackBuildDeclaresVaryingsWithRasterizationOffOnlyWhileLinking)
+TEST_F(ProgramGLTest, TransformFeedbackBuildDeclaresVaryingsWithRasterizationOffOnlyWhileLinking)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     const char* const varyings[] = {"captured"};
     GLCalls::start();
     ASSERT_TRUE(ProgramBuilder::buildTransformFeedback("capture", world.loader, 1, varyings, 1));
@@ -309,10 +304,8 @@ std::vector<float> uniformValues(GLuint program, const char* name, size_t count)
 
 } // namespace
 
-TEST(ProgramGLTest, UniformSettersWriteTheNamedUniform)
+TEST_F(ProgramGLTest, UniformSettersWriteTheNamedUniform)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     Program* program = world.twoStage("setters");
     ASSERT_NE(program, nullptr);
     program->bind();
@@ -364,10 +357,8 @@ TEST(ProgramGLTest, UniformSettersWriteTheNamedUniform)
     EXPECT_EQ(world.logSince(), std::vector<std::string>{});
 }
 
-TEST(ProgramGLTest, SetterErrorNamesTheProgramOnTheNextLine)
+TEST_F(ProgramGLTest, SetterErrorNamesTheProgramOnTheNextLine)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     Program* program = world.twoStage("setters");
     ASSERT_NE(program, nullptr);
     program->bind();
@@ -377,10 +368,8 @@ TEST(ProgramGLTest, SetterErrorNamesTheProgramOnTheNextLine)
                   "src/rend/Program Program::setUniform1f  +N : GL_INVALID_OPERATION", "setters"}));
 }
 
-TEST(ProgramGLTest, BindAndUnbindBindTheAttachedSamplerObjects)
+TEST_F(ProgramGLTest, BindAndUnbindBindTheAttachedSamplerObjects)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     Program* program = world.twoStage("reflect");
     ASSERT_NE(program, nullptr);
     Ref<Sampler> sampler(new Sampler);
@@ -402,10 +391,8 @@ TEST(ProgramGLTest, BindAndUnbindBindTheAttachedSamplerObjects)
     EXPECT_EQ(world.logSince(), std::vector<std::string>{});
 }
 
-TEST(ProgramGLTest, DestroyDeletesTheObjectAndEmptiesTheNameTables)
+TEST_F(ProgramGLTest, DestroyDeletesTheObjectAndEmptiesTheNameTables)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
     Program* program = world.twoStage("reflect");
     ASSERT_NE(program, nullptr);
     const GLuint object = program->object;

@@ -110,7 +110,11 @@ void Texture::unbind()
 void Texture::setTextureState(const TextureState& newState)
 {
     const GLenum glTarget = target();
-    const struct { GLenum parameter; int32_t cached, wanted; GLenum (*toGL)(int32_t); } changes[] = {
+    const struct {
+        GLenum parameter;
+        int32_t cached, wanted;
+        GLenum (*toGL)(int32_t);
+    } changes[] = {
         {GL_TEXTURE_MAG_FILTER, state.magFilter, newState.magFilter, filterToGL},
         {GL_TEXTURE_MIN_FILTER, state.minFilter, newState.minFilter, filterToGL},
         {GL_TEXTURE_WRAP_S, state.wrapS, newState.wrapS, wrapToGL},

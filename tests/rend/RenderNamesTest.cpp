@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,7 +203,11 @@ TEST(RenderNames, AttachmentsByNameAndUnknownNamesAttachNothing)
 
 TEST(RenderNames, IndexTablesGiveTheirGLValuesAndNothingOutsideThem)
 {
-    const struct { const char* name; GLenum (*toGL)(int32_t); std::vector<GLenum> values; } tables[] = {
+    const struct {
+        const char* name;
+        GLenum (*toGL)(int32_t);
+        std::vector<GLenum> values;
+    } tables[] = {
         {"texture type", textureTypeToGL,
          {GL_TEXTURE_1D, GL_TEXTURE_1D_ARRAY, GL_TEXTURE_2D, GL_TEXTURE_2D_ARRAY,
           GL_TEXTURE_2D_MULTISAMPLE, GL_TEXTURE_2D_MULTISAMPLE_ARRAY, GL_TEXTURE_3D,

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,7 +141,8 @@ TEST(SamplerSetGL, AddsTexturesUnderTheProgramsUnitsAndLogsMissingSamplers)
     EXPECT_EQ(gl.logText(), "");
 
     EXPECT_FALSE(set->addTexture(program.get(), "normalMap", diffuse.get()));
-    EXPECT_EQ(gl.logLines(), std::vector<std::string>{"\tqlx/lit: missing texture sampler normalMap"});
+    EXPECT_EQ(gl.logLines(),
+              std::vector<std::string>{"\tqlx/lit: missing texture sampler normalMap"});
     // Nothing to add: no program, no texture, a texture name the registry lacks.
     EXPECT_FALSE(set->addTexture(nullptr, "diffuse", diffuse.get()));
     EXPECT_FALSE(set->addTexture(program.get(), "diffuse", static_cast<Texture*>(nullptr)));

@@ -259,7 +259,13 @@ TEST(TextureGL, TextureStateSendsFiltersAndWrapsOnlyWhenChangedButSwizzleAndComp
     } cases[] = {
         {"same state", [](TextureState&) {}, swizzleAndCompare},
         {"filters and wraps",
-         [](TextureState& s) { s.magFilter = 0; s.minFilter = 5; s.wrapS = 2; s.wrapT = 3; s.wrapR = 0; },
+         [](TextureState& s) {
+             s.magFilter = 0;
+             s.minFilter = 5;
+             s.wrapS = 2;
+             s.wrapT = 3;
+             s.wrapR = 0;
+         },
          with({glCall("glTexParameteri", T, GL_TEXTURE_MAG_FILTER, GL_NEAREST),
                glCall("glTexParameteri", T, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR),
                glCall("glTexParameteri", T, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER),

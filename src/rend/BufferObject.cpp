@@ -116,6 +116,9 @@ void BufferObject::destroy()
     name = 0;
 }
 
+// The definition that lets callers bind the constant by reference (std::min, test macros).
+const int32_t VertexBuffer::maxAttributes;
+
 bool VertexBuffer::addAttribute(int32_t semantic, int32_t offset, int32_t components)
 {
     // An offset equal to the stride is accepted: producers describe a trailing zero-size field

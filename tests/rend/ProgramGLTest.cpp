@@ -110,7 +110,8 @@ TEST_F(ProgramGLTest, ReflectionTablesDescribeEveryActiveEntry)
         {"TEXCOORD", GL_FLOAT, 2},
         {"BONE_INDEX", GL_INT, 2},
     };
-    EXPECT_EQ(program->attributes.size(), std::size(attributes)); // gl_InstanceID left out
+    // GL reports gl_InstanceID among the active attributes too; the table leaves it out.
+    EXPECT_EQ(program->attributes.size(), std::size(attributes));
     for (const auto& a : attributes) {
         SCOPED_TRACE(a.name);
         const AttributeInfo* info = program->findAttribute(a.name);

@@ -57,7 +57,9 @@ const char* kFourFloor = "x...x...x...x...";
 const char* kBackbeat = "....x.......x...";
 const char* kOffbeat = "..x...x...x...x.";
 const char* kSixteenths = "xoXoxoXoxoXoxoXo";
-const char* kBuildRoll = "x.x.x.x.x.x.x.x.xxxxxxxxxxxxxxxx";
+// Ends a sixteenth early: the breath before the downbeat.
+const char* kBuildRoll = "x.x.x.x.x.x.x.x.xxxxxxxxxxxxxx..";
+const char* kShortRoll = "xxxxxxxxxxxxxx..";
 const char* kRollingArp = "0234023402340234";
 const char* kGentleArp = "0.2.3.2.4.2.3.2.";
 
@@ -75,18 +77,18 @@ const Lane kLanes[] = {
     {Bass, K::Bass, 32, 64, "x.x.x.x.x.x.x.x.", 0.7f, 33, -1, 0.5f},
     {Bass, K::Bass, 64, 96, "x..x..x...x..o..", 0.9f, 33, -1, 0.8f},
     {Bass, K::Bass, 96, 100, "x-------x-------", 0.9f, 33},
-    {Hat, K::Hits, 32, 64, kOffbeat, 0.5f, 60, -1, 0.9f, 0.2f},
+    {Hat, K::Hits, 32, 63.5, kOffbeat, 0.5f, 60, -1, 0.9f, 0.2f},
     {Hat, K::Hits, 64, 96, kSixteenths, 0.45f, 60, -1, 0.9f, 0.2f},
     {OpenHat, K::Hits, 80, 96, kOffbeat, 0.5f, 60, -1, 0.9f, -0.15f},
     {Snare, K::Hits, 56, 64, kBuildRoll, 0.1f, 60, 0.6f},
-    {Riser, K::Once, 56, 64, "", 0.8f, 48},
+    {Riser, K::Once, 56, 63.5, "", 0.8f, 48},
     {Crash, K::Once, 64, 70, "", 1.0f, 60},
     {Impact, K::Once, 64, 68, "", 1.0f, 36},
     {Rain, K::Once, 64, 106, "", 1.0f, 60},
     {Clap, K::Hits, 64, 96, kBackbeat, 0.85f, 60},
     {Lead, K::Melody, 64, 96, THEME_A THEME_B, 0.8f, 60},
     {Tom, K::Hits, 96, 100, "....9.9.7.7.5.30", 0.85f, 43},
-    {Riser, K::Once, 92, 100, "", 0.6f, 48},
+    {Riser, K::Once, 92, 99.5, "", 0.6f, 48},
 
     // Metaballs: liquid and low. A wobbling bass carries it, droplets fall through the echoes,
     // the clap on three gives a half-time sway.
@@ -99,31 +101,31 @@ const Lane kLanes[] = {
     {Shaker, K::Hits, 100, 148, "xoxoxoxoxoxoxoxo", 0.5f, 60, -1, 0.9f, -0.2f},
     {Clap, K::Hits, 100, 148, "........x.......", 0.8f, 60},
     {Arp, K::Arp, 124, 144, "3...2...4...1...", 0.5f, 57},
-    {Riser, K::Once, 144, 148, "", 0.6f, 48},
+    {Riser, K::Once, 144, 147.5, "", 0.6f, 48},
 
     // Clock: tick and tock over a descending Am G F E; three waves, each denser and higher, each
-    // closing on a crash and a chime (180, 196), with a short burst at 187.5 into 188.
+    // closing on a crash and a chime (180, 196), with a short burst at 187.5 into 188. Kick and
+    // bass drop out for the last bar so the robot lands on an empty floor.
     {Tick, K::Hits, 148, 196, "7.0.7.0.7.0.7.0.", 0.7f, 84},
-    {Tick, K::Hits, 196, 216, "7o0o7o0o7o0o7o0o", 0.7f, 84},
+    {Tick, K::Hits, 196, 215.5, "7o0o7o0o7o0o7o0o", 0.7f, 84},
     {Kick, K::Hits, 148, 164, "x.......x.......", 1.0f, 60},
     {Kick, K::Hits, 164, 212, kFourFloor, 1.0f, 60},
-    {Kick, K::Hits, 212, 216, "x...x...x...x.x.", 1.0f, 60},
     {Bass, K::Bass, 148, 180, "x.x.x.x.x.x.x.x.", 0.85f, 33, -1, 0.35f},
-    {Bass, K::Bass, 180, 216, "x.o.x.o.x.o.x.o.", 0.9f, 33, -1, 0.4f},
+    {Bass, K::Bass, 180, 212, "x.o.x.o.x.o.x.o.", 0.9f, 33, -1, 0.4f},
     {Arp, K::Arp, 148, 180, "0.1.2.1.0.1.2.1.", 0.55f, 57},
     {Arp, K::Arp, 180, 196, "0123012301230123", 0.5f, 57},
     {Arp, K::Arp, 196, 216, "0123432101234321", 0.5f, 64},
     {Pad, K::Chords, 148, 216, "", 0.7f, 60},
     {Clap, K::Hits, 180, 212, kBackbeat, 0.85f, 60},
     {Hat, K::Hits, 164, 180, kOffbeat, 0.5f, 60, -1, 0.9f, 0.2f},
-    {Hat, K::Hits, 180, 216, "xxXxxxXxxxXxxxXx", 0.4f, 60, -1, 0.9f, 0.2f},
+    {Hat, K::Hits, 180, 215.5, "xxXxxxXxxxXxxxXx", 0.4f, 60, -1, 0.9f, 0.2f},
     {OpenHat, K::Hits, 196, 212, kOffbeat, 0.5f, 60, -1, 0.9f, -0.15f},
     {Tom, K::Hits, 187, 188, "..97", 1.0f, 43},
     {Tom, K::Hits, 195, 196, "..97", 1.0f, 43},
-    {Riser, K::Once, 172, 180, "", 0.8f, 48},
-    {Riser, K::Once, 185, 188, "", 0.55f, 48},
-    {Riser, K::Once, 190, 196, "", 0.75f, 48},
-    {Riser, K::Once, 208, 216, "", 0.8f, 48},
+    {Riser, K::Once, 172, 179.5, "", 0.8f, 48},
+    {Riser, K::Once, 185, 187.5, "", 0.55f, 48},
+    {Riser, K::Once, 190, 195.5, "", 0.75f, 48},
+    {Riser, K::Once, 208, 215.5, "", 0.8f, 48},
     {Crash, K::Once, 180, 186, "", 1.0f, 60},
     {Impact, K::Once, 180, 184, "", 0.9f, 36},
     {Bell, K::Once, 180, 184, "", 0.9f, 81},
@@ -134,38 +136,39 @@ const Lane kLanes[] = {
     {Impact, K::Once, 196, 200, "", 0.9f, 36},
     {Bell, K::Once, 196, 200, "", 0.9f, 81},
     {Bell, K::Once, 196, 200, "", 0.6f, 88},
-    {Snare, K::Hits, 212, 216, "xxxxxxxxxxxxxxxx", 0.15f, 60, 0.7f},
+    {Snare, K::Hits, 212, 216, kShortRoll, 0.15f, 60, 0.7f},
     {Lead, K::Melody, 196, 212, kClockLead, 0.75f, 60},
 
-    // Robot: power chords, a driven sixteenth bass, metal clanks and a hard snare.
+    // Robot: power chords, a driven sixteenth bass, metal clanks and a hard snare; the last bar
+    // empties out again under the roll.
     {Crash, K::Once, 216, 220, "", 0.8f, 60},
     {Impact, K::Once, 216, 220, "", 0.8f, 36},
     {Kick, K::Hits, 216, 252, "x...x..xx...x...", 1.0f, 60},
-    {Kick, K::Hits, 252, 256, "x...x...x.x.xxxx", 1.0f, 60},
+    {Kick, K::Hits, 252, 256, "x...x...........", 1.0f, 60},
     {Snare, K::Hits, 216, 252, "....x.......x..o", 0.9f, 60},
-    {Snare, K::Hits, 252, 256, "xxxxxxxxxxxxxxxx", 0.2f, 60, 0.75f},
-    {Clank, K::Hits, 216, 256, "..x..x....x..x.x", 0.7f, 55},
-    {Hat, K::Hits, 216, 256, "xxXxxxXxxxXxxxXx", 0.55f, 60, -1, 0.9f, 0.2f},
-    {RobotBass, K::Bass, 216, 256, "xxo.xxo.x5o.xxox", 0.9f, 33, -1, 0.6f},
-    {Stab, K::Chords, 216, 256, "x..x..x.....x...", 0.75f, 57},
-    {Riser, K::Once, 248, 256, "", 0.8f, 48},
+    {Snare, K::Hits, 252, 256, kShortRoll, 0.2f, 60, 0.75f},
+    {Clank, K::Hits, 216, 255.5, "..x..x....x..x.x", 0.7f, 55},
+    {Hat, K::Hits, 216, 255.5, "x.X.x.X.x.X.x.X.", 0.45f, 60, -1, 0.9f, 0.2f},
+    {RobotBass, K::Bass, 216, 252, "xxo.xxo.x5o.xxox", 0.9f, 33, -1, 0.6f},
+    {Stab, K::Chords, 216, 252, "x..x..x.....x...", 0.75f, 57},
+    {Riser, K::Once, 248, 255.5, "", 0.8f, 48},
 
     // Tech: everything at once, the theme in full, a climb to beat 320.
     {Crash, K::Once, 256, 262, "", 1.0f, 60},
     {Impact, K::Once, 256, 260, "", 1.0f, 36},
     {Kick, K::Hits, 256, 316, kFourFloor, 1.0f, 60},
-    {Kick, K::Hits, 316, 320, "x...x...x.x.x.x.", 1.0f, 60},
+    {Kick, K::Hits, 316, 320, "x...x...x.x.x...", 1.0f, 60},
     {Clap, K::Hits, 256, 316, kBackbeat, 0.9f, 60},
     {Snare, K::Hits, 312, 320, kBuildRoll, 0.15f, 60, 0.8f},
-    {Hat, K::Hits, 256, 320, kSixteenths, 0.5f, 60, -1, 0.9f, 0.2f},
+    {Hat, K::Hits, 256, 319.5, kSixteenths, 0.5f, 60, -1, 0.9f, 0.2f},
     {OpenHat, K::Hits, 256, 316, kOffbeat, 0.55f, 60, -1, 0.9f, -0.15f},
     {Bass, K::Bass, 256, 316, "..xo..xo..xo..xo", 0.9f, 33, -1, 0.8f},
-    {Bass, K::Bass, 316, 320, "x.x.x.x.x.x.x.x.", 0.9f, 33, -1, 0.6f},
+    {Bass, K::Bass, 316, 319.5, "x.x.x.x.x.x.x.x.", 0.9f, 33, -1, 0.6f},
     {Pad, K::Chords, 256, 320, "", 0.85f, 62},
     {Arp, K::Arp, 256, 320, kRollingArp, 0.45f, 69},
     {Lead, K::Melody, 256, 288, THEME_A THEME_B, 0.85f, 60},
     {Lead, K::Melody, 288, 320, kThemeC, 0.85f, 60},
-    {Riser, K::Once, 312, 320, "", 0.9f, 48},
+    {Riser, K::Once, 312, 319.5, "", 0.9f, 48},
 
     // Outro under the end text: the drums stop on 320's crash; pad, bass and the theme's last
     // notes fade out by 333 so that only the reverb is left at the end.
@@ -316,10 +319,10 @@ const Mix kMix[kTrackCount] = {
     {"openhat", -6, 0, 0.1f, 0.3f},   {"shaker", -13, 0.1f, 0.1f, 0.2f},
     {"crash", 0, 0, 0.3f, 0},        {"tom", -6, 0.1f, 0.25f, 0},
     {"tick", -8, 0.15f, 0.15f, 0},    {"clank", -12.5f, 0.1f, 0.2f, 0},
-    {"impact", -5, 0, 0.35f, 0},      {"riser", -11, 0, 0.35f, 0},
+    {"impact", -5, 0, 0.35f, 0},      {"riser", -11, 0, 0.15f, 0},
     {"rain", -9, 0, 0.2f, 0.1f},      {"bell", -12, 0.2f, 0.45f, 0},
     {"bass", -6, 0, 0, 0.45f},        {"wobble", -10, 0, 0.05f, 0.5f},
-    {"robotbass", -6.5f, 0, 0, 0.4f}, {"pad", -1, 0.05f, 0.35f, 0.55f},
+    {"robotbass", -4.5f, 0, 0, 0.4f}, {"pad", -1, 0.05f, 0.35f, 0.55f},
     {"stab", 0, 0.15f, 0.2f, 0.45f},  {"lead", -4.5f, 0.3f, 0.25f, 0.25f},
     {"arp", -2, 0.35f, 0.2f, 0.4f},   {"bloop", 0, 0.4f, 0.3f, 0.3f},
 };

@@ -87,7 +87,9 @@ public:
             t += 1.0f;
         v -= polyBlep(t, dt);
         advance(dt);
-        return v;
+        // A pulse that is not half high carries DC; take it out so filters and the limiter's
+        // headroom see only the wave.
+        return v - (2.0f * width - 1.0f);
     }
     float sine(float hz)
     {

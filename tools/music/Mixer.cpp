@@ -79,6 +79,11 @@ std::vector<float> renderSong(const Song& song, const MasterSettings& master, Mi
     StereoDelay delay(static_cast<float>(0.75 * kSamplesPerBeat), 0.42f, 4500.0f, 250.0f);
     Reverb reverb(2.6f, 1.0f, 5500.0f);
 
+    // Kicks and impacts leave a little DC and sub-sonic drift; it would only eat headroom.
+    OnePole dcL, dcR;
+    dcL.set(10.0f);
+    dcR.set(10.0f);
+
     std::vector<float> out(static_cast<size_t>(kSongFrames) * 2, 0.0f);
     float trackL[kBlock], trackR[kBlock], pump[kBlock];
     float dryL[kBlock], dryR[kBlock], delayL[kBlock], delayR[kBlock], verbL[kBlock], verbR[kBlock];
@@ -154,8 +159,8 @@ std::vector<float> renderSong(const Song& song, const MasterSettings& master, Mi
             verbL[i] += 0.4f * l;
             verbR[i] += 0.4f * r;
             reverb.process(verbL[i], verbR[i], l, r);
-            out[2 * static_cast<size_t>(frame + i)] = dryL[i] + l;
-            out[2 * static_cast<size_t>(frame + i) + 1] = dryR[i] + r;
+            out[2 * static_cast<size_t>(frame + i)] = dcL.high(dryL[i] + l);
+            out[2 * static_cast<size_t>(frame + i) + 1] = dcR.high(dryR[i] + r);
         }
     }
 

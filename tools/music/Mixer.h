@@ -45,7 +45,7 @@ struct MasterSettings {
     // The mix is scaled to this RMS over the song before the compressor, so the master chain
     // sees the same level however the tracks are balanced.
     float mixRmsDb = -15.0f;
-    float ceilingDb = -1.6f;
+    float ceilingDb = -2.2f;
     float fadeSeconds = 1.0f; // the very end of the tail fades to silence
 };
 

@@ -1,5 +1,6 @@
 // halcyon-soundtrack: renders Halcyon's music and writes it as Ogg Vorbis for the demo to play.
 //   halcyon-soundtrack OUT.ogg [--wav OUT.wav] [--report]
+//   halcyon-soundtrack --sections     (name, first and end beat, start and length in seconds)
 // Prints one line with what it wrote and how long rendering and encoding took.
 #include "Arrangement.h"
 #include "AudioFile.h"
@@ -64,6 +65,12 @@ int run(int argc, char** argv)
     std::string oggPath, wavPath;
     bool report = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sections") == 0) {
+            for (const music::Section& s : music::sections())
+                std::printf("%s %g %g %.3f %.3f\n", s.name.c_str(), s.from, s.to,
+                            s.from * music::kSecondsPerBeat, (s.to - s.from) * music::kSecondsPerBeat);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--wav") == 0 && i + 1 < argc)
             wavPath = argv[++i];
         else if (std::strcmp(argv[i], "--report") == 0)

@@ -92,10 +92,11 @@ Ref<VertexArrayObject> VertexArrayObjectBuilder::buildVertexArrayObject(
 
     if (vertexBuffer) {
         for (int32_t i = 0; i < vertexBuffer->attributeCount; ++i) {
-            if (const AttributeInfo* attribute = attributeFor(program, vertexBuffer->attributes[i])) {
-                glDisableVertexAttribArray(attribute->location);
-                CHECK_GL("VertexArrayObjectBuilder::buildVertexArrayObject");
-            }
+            const AttributeInfo* attribute = attributeFor(program, vertexBuffer->attributes[i]);
+            if (!attribute)
+                continue;
+            glDisableVertexAttribArray(attribute->location);
+            CHECK_GL("VertexArrayObjectBuilder::buildVertexArrayObject");
         }
         vertexBuffer->unbind();
     }

@@ -47,6 +47,18 @@ std::vector<std::string> reportedSamplers(GLuint program)
     return names;
 }
 
+bool hasExtension(const std::string& name)
+{
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const GLubyte* extension = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        if (name == reinterpret_cast<const char*>(extension))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST_F(ProgramGLTest, ReflectionTablesDescribeEveryActiveEntry)
@@ -143,14 +155,17 @@ TEST_F(ProgramGLTest, ReflectionTablesDescribeEveryActiveEntry)
 // its type is one they do not know: a 64-bit integer here.
 TEST_F(ProgramGLTest, StandardNameFoundByGLButMissingFromTheTablesIsLogged)
 {
+    if (!hasExtension("GL_ARB_gpu_shader_int64"))
+        GTEST_SKIP() << "the driver has no 64-bit integer uniforms (llvmpipe has)";
     Program* program = world.twoStage("missing");
     ASSERT_NE(program, nullptr);
     const GLint location = glGetUniformLocation(program->object, "ViewMatrix");
     ASSERT_GE(location, 0);
     EXPECT_EQ(program->findUniform("ViewMatrix"), nullptr);
     EXPECT_EQ(program->standardUniformBits, 1u << ProjectionMatrix);
-    EXPECT_EQ(world.logSince(), std::vector<std::string>{"found missing uniform ViewMatrix at location "
-                                                         + std::to_string(location)});
+    EXPECT_EQ(world.logSince(),
+              std::vector<std::string>{"found missing uniform ViewMatrix at location "
+                                       + std::to_string(location)});
 }
 
 namespace {
@@ -329,8 +344,9 @@ TEST_F(ProgramGLTest, UniformSettersWriteTheNamedUniform)
         {"3f", [](Program& p) { p.setUniform3f("offset3", 1, 2, 3); }, "offset3", {1, 2, 3}},
         {"4fv", [&](Program& p) { p.setUniform4fv("color", four); }, "color",
          {0.5f, 0.25f, 0.125f, 1}},
-        {"matrix 4 transposed", [&](Program& p) { p.setUniformMatrix4fv("WorldMatrix", rowMajor4); },
-         "WorldMatrix", {1, 4, 7, 0, 2, 5, 8, 0, 3, 6, 9, 0, 10, 20, 30, 1}},
+        {"matrix 4 transposed",
+         [&](Program& p) { p.setUniformMatrix4fv("WorldMatrix", rowMajor4); }, "WorldMatrix",
+         {1, 4, 7, 0, 2, 5, 8, 0, 3, 6, 9, 0, 10, 20, 30, 1}},
         {"matrix 3 transposed",
          [&](Program& p) { p.setUniformMatrix3fv("NormalMatrix", rowMajor3); }, "NormalMatrix",
          {1, 4, 7, 2, 5, 8, 3, 6, 9}},
@@ -345,7 +361,8 @@ TEST_F(ProgramGLTest, UniformSettersWriteTheNamedUniform)
     // whichever default-block uniform owns that number. Neither it nor an unknown name writes.
     const UniformInfo* member = program->findUniform("blockFirst");
     ASSERT_NE(member, nullptr);
-    EXPECT_EQ(member->block, static_cast<int32_t>(glGetUniformBlockIndex(program->object, "Block")));
+    EXPECT_EQ(member->block,
+              static_cast<int32_t>(glGetUniformBlockIndex(program->object, "Block")));
     GLCalls::start();
     program->setUniform4fv("blockFirst", four);
     program->setUniform1f("noSuchUniform", 1.0f);

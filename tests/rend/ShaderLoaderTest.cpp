@@ -143,10 +143,12 @@ TEST(ShaderLoaderTest, ExpansionCountIsBounded)
     files.emplace_back("dir/l40.glsl", "x");
     world.write(files);
     EXPECT_FALSE(world.loader.load("dir/main.vert", VertexShader));
-    EXPECT_EQ(world.log(), std::vector<std::string>{"dir/main.vert : More than 256 shader includes "});
+    EXPECT_EQ(world.log(),
+              std::vector<std::string>{"dir/main.vert : More than 256 shader includes "});
 
     // The same file included many times side by side is not a cycle.
-    world.write({{"dir/wide.vert", "#include <l40.glsl>\n#include <l40.glsl>\n#include <l40.glsl>\n"}});
+    const std::string include = "#include <l40.glsl>\n";
+    world.write({{"dir/wide.vert", include + include + include}});
     Ref<Shader> wide = world.loader.load("dir/wide.vert", VertexShader);
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->source, "x\nx\nx\n");

@@ -115,8 +115,8 @@ TEST(VertexArrayObjectGLTest, IndexSizeIsTwoOrFourOnly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Ref<IndexBuffer> indices = c.indexSize ? indexBuffer(c.indexSize) : nullptr;
-        Ref<VertexArrayObject> array =
-            VertexArrayObjectBuilder::buildVertexArrayObject(program, vertices.get(), indices.get());
+        Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
+            program, vertices.get(), indices.get());
         EXPECT_EQ(array->indexSize, c.expected);
         array->bind();
         EXPECT_EQ(integer(GL_ELEMENT_ARRAY_BUFFER_BINDING),

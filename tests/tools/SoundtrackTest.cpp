@@ -179,10 +179,12 @@ TEST(Soundtrack, EverySectionIsAudibleAndTheyAreEquallyLoud)
 }
 
 // Four beats on either side of each change: the level or the balance of the bands must move.
+// A band that is nearly empty on one side swings by tens of dB on a trace of reverb, so each
+// band's move counts up to kCapDb only: a change has to show in several bands.
 TEST(Soundtrack, ChangesCharacterAtEverySectionBoundary)
 {
     ASSERT_SOUNDTRACK_DECODED();
-    constexpr double kWindow = 4.0, kMinDistanceDb = 3.0;
+    constexpr double kWindow = 4.0, kMinDistanceDb = 3.0, kCapDb = 12.0;
     for (size_t i = 1; i < std::size(kSections); ++i) {
         const double beat = kSections[i].from;
         const std::vector<double> before = bandsDb(soundtrack(), beat - kWindow, beat);
@@ -190,7 +192,8 @@ TEST(Soundtrack, ChangesCharacterAtEverySectionBoundary)
         double sum = 0.0;
         std::string moves;
         for (size_t b = 0; b < before.size(); ++b) {
-            sum += (after[b] - before[b]) * (after[b] - before[b]);
+            const double move = std::clamp(after[b] - before[b], -kCapDb, kCapDb);
+            sum += move * move;
             moves += " " + std::to_string(std::lround(after[b] - before[b]));
         }
         const double distance = std::sqrt(sum / double(before.size()));
@@ -199,16 +202,27 @@ TEST(Soundtrack, ChangesCharacterAtEverySectionBoundary)
     }
 }
 
-// A crash lands on each cue: the top octaves jump on the beat, not before it.
+// How much the top octaves (where a crash lives) rise from the half beat before to the half beat
+// after the given beat.
+double airJumpDb(double beat)
+{
+    return bandsDb(soundtrack(), beat, beat + 0.5).back() -
+           bandsDb(soundtrack(), beat - 0.5, beat).back();
+}
+
+// A crash lands on each cue: the air jumps on that beat, and by more than on the beats around it,
+// so a hit a beat early or late fails.
 TEST(Soundtrack, AccentsLandOnTheirBeats)
 {
     ASSERT_SOUNDTRACK_DECODED();
-    constexpr double kMinJumpDb = 3.0;
+    constexpr double kMinJumpDb = 6.0;
     for (double beat : {64.0, 180.0, 188.0, 196.0, 320.0}) {
-        const double before = bandsDb(soundtrack(), beat - 0.5, beat).back();
-        const double after = bandsDb(soundtrack(), beat, beat + 0.5).back();
-        std::printf("beat %5.1f: air %.1f -> %.1f dB\n", beat, before, after);
-        EXPECT_GE(after - before, kMinJumpDb) << "accent at beat " << beat;
+        const double jump = airJumpDb(beat);
+        const double early = airJumpDb(beat - 1.0), late = airJumpDb(beat + 1.0);
+        std::printf("beat %5.1f: air jumps %.1f dB (a beat early %.1f, late %.1f)\n", beat, jump,
+                    early, late);
+        EXPECT_GE(jump, kMinJumpDb) << "accent at beat " << beat;
+        EXPECT_GT(jump, std::max(early, late)) << "accent at beat " << beat;
     }
 }
 

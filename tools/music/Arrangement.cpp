@@ -67,9 +67,11 @@ using K = LaneKind;
 
 // track, kind, from, to, pattern, velocity, pitch, velocity at the end, gate, pan
 const Lane kLanes[] = {
-    // Intro: the pad alone at dusk, an arpeggio joins, then kick and bass; a snare roll and a
-    // riser build to beat 64, where the rain, the full beat and the theme arrive together.
+    // Intro: the pad and a distant town bell at dusk, an arpeggio joins, then kick and bass; a
+    // snare roll and a riser build to beat 64, where the rain, the full beat and the theme
+    // arrive together.
     {Pad, K::Chords, 0, 100, "", 0.8f, 60},
+    {Bell, K::Hits, 4, 32, "x...............", 0.45f, 69},
     {Arp, K::Arp, 16, 64, kGentleArp, 0.6f, 57},
     {Arp, K::Arp, 64, 100, kRollingArp, 0.55f, 57},
     {Kick, K::Hits, 32, 96, kFourFloor, 0.9f, 60},

@@ -171,9 +171,12 @@ std::vector<Note> expandLane(const Lane& lane, const std::vector<Chord>& chords,
             if (c.beat >= lane.from - 1e-9 && c.beat < lane.to - 1e-9)
                 for (int tone : c.tones) {
                     // Each tone in the octave around the lane pitch: close voicings that move
-                    // little from chord to chord.
+                    // little from chord to chord. Major sevenths and ninths go an octave up,
+                    // where they colour the chord instead of rubbing a semitone against it.
                     const int pc = (c.root + tone) % 12;
-                    add(c.beat, c.length, lane.pitch - 6 + ((pc - lane.pitch + 6) % 12 + 12) % 12,
+                    const int lift = tone == 11 || tone >= 12 ? 12 : 0;
+                    add(c.beat, c.length,
+                        lane.pitch - 6 + ((pc - lane.pitch + 6) % 12 + 12) % 12 + lift,
                         lane.velocity);
                 }
         return notes;

@@ -95,6 +95,14 @@ std::vector<std::string> symbolsOf(const Lane& lane)
     }
     if (symbols.empty())
         throw std::invalid_argument("empty pattern");
+    const char* allowed = lane.kind == LaneKind::Hits   ? "xXo0123456789"
+                          : lane.kind == LaneKind::Bass ? "xXo53"
+                          : lane.kind == LaneKind::Arp  ? "0123456789"
+                                                        : "x";
+    for (const std::string& s : symbols)
+        if (s != "." && s != "-" && lane.kind != LaneKind::Melody &&
+            std::string(allowed).find(s[0]) == std::string::npos)
+            throw std::invalid_argument("'" + s + "' in pattern '" + lane.pattern + "'");
     return symbols;
 }
 

@@ -1,0 +1,35 @@
+// Fuzz target: stored "ENVL" blocks read from arbitrary bytes (as many as follow each other),
+// evaluated at and between their keys and far outside them, then written and read back.
+#include "Stream.h"
+#include "scene/Envelope.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    InputStream in(std::vector<uint8_t>(data, data + size));
+    Ref<Envelope> envelope = new Envelope();
+    while (envelope->read(in)) {
+    }
+
+    const float fixed[] = {-1e6f, -10.0f, -0.5f, 0.0f, 0.25f, 1.0f, 2.5f, 10.0f, 1e6f};
+    for (float t : fixed)
+        envelope->evaluate(t);
+    for (const EnvelopeKey* key = envelope->getFirstKey(); key; key = key->next) {
+        envelope->evaluate(key->time);
+        if (key->next)
+            envelope->evaluate(key->time + (key->next->time - key->time) * 0.37f);
+    }
+
+    if (envelope->getKeyCount() > 0) {
+        OutputStream out;
+        envelope->write(out);
+        InputStream back(out.data());
+        Ref<Envelope> again = new Envelope();
+        if (!again->read(back) || again->getKeyCount() != envelope->getKeyCount() || !back.atEnd())
+            __builtin_trap(); // what write emits, read must take whole
+    }
+    return 0;
+}

@@ -1,0 +1,94 @@
+// Writes the fuzz targets' seed corpora from the tests' own fixtures, so no binary seed is kept
+// in the repository: scene texts, stored envelopes of every key shape and behaviour, and (when
+// the mesh parser is built) mesh files. Usage: korvex_seed_corpus OUTPUT_DIR
+#include "LightwaveSceneFixtures.h"
+#include "Stream.h"
+#include "scene/Envelope.h"
+#ifdef KORVEX_FUZZ_MESH
+#include "rend/MeshFixtures.h"
+#endif
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool writeSeed(const std::filesystem::path& dir, const std::string& name, const void* data, size_t size)
+{
+    std::filesystem::create_directories(dir);
+    OutputStream out;
+    out.write(data, size);
+    if (out.save((dir / name).string(), false))
+        return true;
+    std::fprintf(stderr, "korvex_seed_corpus: cannot write %s\n", (dir / name).c_str());
+    return false;
+}
+
+// Keys at 0, 1, 2.5 and 4 of one shape, with both behaviours set.
+std::vector<uint8_t> storedEnvelope(int32_t shape, int32_t pre, int32_t post, int keys)
+{
+    Ref<Envelope> envelope = new Envelope();
+    const float times[] = {0.0f, 1.0f, 2.5f, 4.0f};
+    const float values[] = {0.0f, 2.0f, -1.0f, 3.0f};
+    for (int i = 0; i < keys; ++i) {
+        EnvelopeKey* key = new EnvelopeKey();
+        key->time = times[i % 4] + 4.0f * static_cast<float>(i / 4);
+        key->value = values[i % 4];
+        key->shape = shape;
+        key->tension = 0.25f * static_cast<float>(i % 3) - 0.25f;
+        key->param[0] = 0.5f;
+        key->param[1] = -0.5f;
+        key->param[2] = 0.3f;
+        key->param[3] = 0.1f;
+        envelope->addKey(key);
+    }
+    envelope->preBehavior = pre;
+    envelope->postBehavior = post;
+    OutputStream out;
+    envelope->write(out);
+    return out.data();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: korvex_seed_corpus OUTPUT_DIR\n");
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    bool ok = true;
+
+    for (const auto& [name, text] : lwsc::seedScenes())
+        ok &= writeSeed(root / "lightwave_scene", name, text.data(), text.size());
+
+    for (int32_t shape = 0; shape <= 6; ++shape)
+        for (int32_t behavior = 0; behavior <= 5; ++behavior) {
+            const std::vector<uint8_t> bytes = storedEnvelope(shape, behavior, 5 - behavior, 4);
+            ok &= writeSeed(root / "envelope",
+                            "shape" + std::to_string(shape) + "-behavior" + std::to_string(behavior) + ".envl",
+                            bytes.data(), bytes.size());
+        }
+    std::vector<uint8_t> twoBlocks = storedEnvelope(3, 2, 4, 2);
+    const std::vector<uint8_t> second = storedEnvelope(5, 3, 3, 5);
+    twoBlocks.insert(twoBlocks.end(), second.begin(), second.end());
+    ok &= writeSeed(root / "envelope", "two-blocks.envl", twoBlocks.data(), twoBlocks.size());
+
+#ifdef KORVEX_FUZZ_MESH
+    MeshFile wide;
+    wide.indexSize = 4;
+    wide.flags = 0x1F;
+    wide.vertexBytes.assign(4 * meshStride(wide.flags), 0x3F); // four vertices of every attribute
+    const std::pair<const char*, std::vector<uint8_t>> meshes[] = {
+        {"quad.rmsh", MeshFile().bytes()},
+        {"skinned-quad.rmsh", skinnedQuad().bytes()},
+        {"wide-indices.rmsh", wide.bytes()},
+    };
+    for (const auto& [name, bytes] : meshes)
+        ok &= writeSeed(root / "mesh_data", name, bytes.data(), bytes.size());
+#endif
+    return ok ? 0 : 1;
+}

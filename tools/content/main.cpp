@@ -1,0 +1,83 @@
+// halcyon-content: assembles the generated half of the content set. Copies the hand-written
+// content/ tree into the data directory, then builds every mesh into data/models/ (gzip
+// ".rmzh"). One progress line per step and the total time at the end; exits non-zero when a
+// step fails. Usage: halcyon-content <content dir> <data dir>
+#include "MeshWriter.h"
+#include "TownMeshes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool sameBytes(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    if (!fs::exists(b, error) || fs::file_size(a, error) != fs::file_size(b, error))
+        return false;
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(fa), {}, std::istreambuf_iterator<char>(fb));
+}
+
+// Copies the files whose bytes differ, so an unchanged file keeps its time stamp and nothing
+// downstream rebuilds for it.
+bool copyTree(const fs::path& from, const fs::path& to, int& copied)
+{
+    std::error_code error;
+    if (!fs::exists(from, error))
+        return true; // nothing hand-written yet
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from, error)) {
+        if (entry.is_directory())
+            continue;
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (sameBytes(entry.path(), target))
+            continue;
+        fs::create_directories(target.parent_path(), error);
+        fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            std::fprintf(stderr, "halcyon-content: cannot copy %s: %s\n", entry.path().c_str(), error.message().c_str());
+            return false;
+        }
+        ++copied;
+    }
+    return !error;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <content dir> <data dir>\n", argv[0]);
+        return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const fs::path content = argv[1], data = argv[2];
+    int copied = 0;
+    if (!copyTree(content, data, copied))
+        return 1;
+    std::printf("[content] content/: %d hand-written files updated\n", copied);
+
+    std::error_code error;
+    fs::create_directories(data / "models", error);
+    bool ok = true;
+    for (const MeshAsset& asset : meshAssets()) {
+        const MeshWriter mesh = asset.build();
+        const fs::path path = data / "models" / (std::string(asset.name) + ".rmzh");
+        const bool saved = mesh.save(path.string());
+        std::printf("[content] models/%s.rmzh: %zu vertices, %zu triangles, %zu ranges%s\n", asset.name,
+                    mesh.vertices.size(), mesh.indices.size() / 3, mesh.ranges.size(), saved ? "" : " -- FAILED");
+        ok = ok && saved;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("[content] benchmark: generation took %.2f s\n", seconds);
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}

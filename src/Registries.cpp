@@ -19,9 +19,16 @@ ProgramRegistry& programRegistry()
     return registry;
 }
 
+MeshRegistry& meshRegistry()
+{
+    static MeshRegistry registry;
+    return registry;
+}
+
 void clearRegistries()
 {
     textureRegistry().clear();
     framebufferRegistry().clear();
     programRegistry().clear();
+    meshRegistry().clear();
 }

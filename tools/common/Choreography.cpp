@@ -5,6 +5,22 @@
 
 #include <cmath>
 
+float Choreography::seconds(float beat)
+{
+    const float readerScale = 100.0f * 0.016666668f; // the scenes' time scale, as the reader applies it
+    const float plain = beat * 0.6f;
+    float below = plain, above = plain;
+    for (int step = 0; step < 8; ++step) {
+        if (below * readerScale == beat)
+            return below;
+        if (above * readerScale == beat)
+            return above;
+        below = std::nextafter(below, -INFINITY);
+        above = std::nextafter(above, INFINITY);
+    }
+    return plain;
+}
+
 Choreography::Choreography(float firstBeat, float lastBeat, int32_t framesPerSecond)
 {
     scene.framesPerSecond = framesPerSecond;

@@ -27,7 +27,10 @@ class Choreography {
 public:
     Choreography(float firstBeat, float lastBeat, int32_t framesPerSecond = 30);
 
-    static float seconds(float beat) { return beat * 0.6f; }
+    // The seconds to write for a beat: b × 0.6, nudged by a few float steps where that lets the
+    // reader's own scaling (seconds × 100 × 0.016666668 in float) land exactly on b. Without it
+    // a cut keyed on beat 72 would arrive at 72.000002, one frame late on the beat itself.
+    static float seconds(float beat);
 
     class Item {
     public:

@@ -135,8 +135,9 @@ void MeshWriter::computeTangents()
         if (!normalise(t)) {
             // Any perpendicular will do; pick the axis least aligned with the normal.
             const float axis[3] = {std::fabs(n[0]) < 0.9f ? 1.0f : 0.0f, std::fabs(n[0]) < 0.9f ? 0.0f : 1.0f, 0};
-            cross(n, axis, t);
-            cross(t, n, t);
+            float side[3];
+            cross(n, axis, side);
+            cross(side, n, t); // never in place: cross reads its inputs while it writes
             if (!normalise(t))
                 t[0] = 1, t[1] = t[2] = 0;
         }

@@ -1,0 +1,146 @@
+// The generated meshes as the demo will read them: every file under data/models/ loads with the
+// engine's own loader, software and GPU, with the draw ranges its texture-set table needs, sound
+// normals, tangents and texture coordinates, and a real-world size; the generator's table agrees
+// with the one the scenes use; and the generator writes the same bytes on every run.
+#include "TownMeshes.h"
+#include "rend/RAWMeshLoader.h"
+#include "support/GLTestContext.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+// What the scenes draw each mesh with, one texture set per draw range, in range order, and the
+// height the mesh should stand to in metres (lowest, highest).
+const struct MeshCase {
+    const char* name;
+    std::vector<std::string> textureSets;
+    float lowest, highestAtLeast, highestAtMost;
+} meshCases[] = {
+    {"scene", {"gy008", "medieval19", "medieval19", "medieval21", "medieval22", "con006"}, 0, 12, 30},
+    {"building1", {"gy008", "con006", "con006", "medieval19", "medieval16", "windows", "medieval16"}, 0, 9, 30},
+    {"building2", {"gy008", "medieval19", "medieval16", "windows"}, 0, 9, 25},
+    {"building3", {"medieval19", "medieval16", "windows"}, 0, 15, 45},
+    {"building4", {"gy008", "medieval19", "medieval16", "windows"}, 0, 8, 25},
+    {"skyline", {"skyline"}, -60, 30, 120},
+    {"cubes", {"crate"}, -0.5f, 0.5f, 0.5f},
+};
+
+std::string modelPath(const std::string& dataDir, const std::string& name)
+{
+    return dataDir + "/models/" + name + ".rmzh";
+}
+
+float length(const float* v, int n)
+{
+    float sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += v[i] * v[i];
+    return std::sqrt(sum);
+}
+
+// FNV-1a over a file's bytes.
+uint64_t digest(const std::string& path)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (char c : readFile(path))
+        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+    return hash;
+}
+
+std::map<std::string, uint64_t> digests(const std::string& dir)
+{
+    std::map<std::string, uint64_t> result;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        result[entry.path().filename().string()] = digest(entry.path().string());
+    return result;
+}
+
+} // namespace
+
+TEST(ContentMeshesTest, EveryMeshLoadsWithTheRangesItsTextureSetsNeed)
+{
+    ScopedWorkDir work;
+    RAWMeshLoader loader;
+    for (const MeshCase& c : meshCases) {
+        SCOPED_TRACE(c.name);
+        const Ref<SoftwareMesh> mesh = loader.loadSoftware(modelPath(CONTENT_DATA, c.name));
+        ASSERT_TRUE(mesh);
+        ASSERT_EQ(mesh->bins.size(), c.textureSets.size());
+        for (const DrawRange& range : mesh->bins) {
+            EXPECT_GT(range.indexCount, 0);
+            EXPECT_EQ(range.indexCount % 3, 0);
+            EXPECT_EQ(range.primitive, 4);
+        }
+        float low = 1e9f, high = -1e9f;
+        int badNormals = 0, badTangents = 0, badTexcoords = 0;
+        for (const SoftwareVertex& v : mesh->vertices) {
+            low = std::fmin(low, v.position[1]);
+            high = std::fmax(high, v.position[1]);
+            badNormals += std::fabs(length(v.normal, 3) - 1) > 1e-3f;
+            const float across = v.normal[0] * v.tangent[0] + v.normal[1] * v.tangent[1] + v.normal[2] * v.tangent[2];
+            badTangents += std::fabs(length(v.tangent, 3) - 1) > 1e-3f || std::fabs(across) > 1e-3f
+                           || std::fabs(v.tangent[3]) != 1.0f;
+            badTexcoords += !std::isfinite(v.texcoord[0]) || !std::isfinite(v.texcoord[1]);
+        }
+        EXPECT_EQ(badNormals, 0);
+        EXPECT_EQ(badTangents, 0);
+        EXPECT_EQ(badTexcoords, 0);
+        EXPECT_NEAR(low, c.lowest, 0.01f);
+        EXPECT_GE(high, c.highestAtLeast);
+        EXPECT_LE(high, c.highestAtMost);
+        // Triangles wound so their face normal agrees with the vertex normals (front faces out).
+        int inverted = 0;
+        for (const SoftwareTriangle& t : mesh->triangles) {
+            const float* n = mesh->vertices[t.indices[0]].normal;
+            inverted += t.normal[0] * n[0] + t.normal[1] * n[1] + t.normal[2] * n[2] < 0;
+        }
+        EXPECT_EQ(inverted, 0);
+    }
+}
+
+TEST(ContentMeshesTest, TheGeneratorsTableIsTheOneTheScenesUse)
+{
+    ASSERT_EQ(meshAssets().size(), std::size(meshCases));
+    for (size_t i = 0; i < meshAssets().size(); ++i) {
+        EXPECT_EQ(meshAssets()[i].name, std::string(meshCases[i].name));
+        EXPECT_EQ(meshAssets()[i].textureSets, meshCases[i].textureSets) << meshCases[i].name;
+    }
+}
+
+TEST(ContentMeshesGLTest, EveryMeshLoadsOntoTheGPU)
+{
+    GLTestContext gl(3, 3);
+    REQUIRE_GL_CONTEXT(gl);
+    RAWMeshLoader loader;
+    for (const MeshCase& c : meshCases) {
+        SCOPED_TRACE(c.name);
+        const Ref<Mesh> mesh = loader.load(modelPath(CONTENT_DATA, c.name));
+        ASSERT_TRUE(mesh);
+        EXPECT_TRUE(mesh->vertexBuffer && mesh->indexBuffer);
+        EXPECT_EQ(mesh->bins.size(), c.textureSets.size());
+    }
+    EXPECT_EQ(gl.logText(), "");
+}
+
+TEST(ContentMeshesTest, TheSameSourcesBuildTheSameBytes)
+{
+    ScopedWorkDir work;
+    std::filesystem::create_directories("content");
+    for (const char* run : {"first", "second"}) {
+        const std::string command = std::string(CONTENT_TOOL) + " content " + run + " > " + run + ".log";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    const std::map<std::string, uint64_t> first = digests("first/models"), second = digests("second/models");
+    EXPECT_EQ(first.size(), std::size(meshCases));
+    EXPECT_EQ(first, second);
+    // The build's own data/ came from these sources too.
+    EXPECT_EQ(first, digests(std::string(CONTENT_DATA) + "/models"));
+}

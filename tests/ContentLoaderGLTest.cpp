@@ -291,6 +291,7 @@ TEST_F(ContentLoaderGLTest, StageSwitchesChooseTheProgramBuilder)
         {"comp before vert and frag", "<program name='count' comp='yes' vert='yes' frag='yes'/>",
          Compute},
         {"vert alone", "<program name='plain' vert='yes'/>", Rejected},
+        {"frag alone", "<program name='plain' frag='yes'/>", Rejected},
         {"a switch is on only for exactly yes", "<program name='plain' vert='Yes' frag='yes'/>",
          Rejected},
         {"a switch set to no still replaces the default", "<program name='plain' geom='no'/>",
@@ -342,6 +343,39 @@ TEST_F(ContentLoaderGLTest, ScreenSizeExpressions)
         EXPECT_EQ(texture->height, c.expectedHeight);
         EXPECT_EQ(buffer->width, c.expectedWidth);
         EXPECT_EQ(buffer->height, c.expectedHeight);
+    }
+}
+
+TEST_F(ContentLoaderGLTest, RenderTargetsKeepTheSamplingOfTheirFormat)
+{
+    // The nearest/edge state goes over what creation set up for the format: a depth target
+    // stays a shadow-map comparison, a one-channel target samples as grey.
+    const struct {
+        const char* format;
+        GLint compareMode;
+        GLint swizzleGreen;
+    } cases[] = {
+        {"depth_24", GL_COMPARE_REF_TO_TEXTURE, GL_RED},
+        {"red_8", GL_NONE, GL_RED},
+        {"rgba_8888", GL_NONE, GL_GREEN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        clearRegistries();
+        ASSERT_TRUE(load(std::string("<demo>" SONG "<framebuffers><texture name='t' width='8' "
+                                     "height='8' format='")
+                         + c.format + "'/></framebuffers><shaders/><textures/><models/></demo>"));
+        Texture* texture = textureRegistry().find("t");
+        ASSERT_NE(texture, nullptr);
+        GLint compareMode = -1, swizzleGreen = -1, minFilter = -1;
+        texture->bind();
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compareMode);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, &swizzleGreen);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        texture->unbind();
+        EXPECT_EQ(compareMode, c.compareMode);
+        EXPECT_EQ(swizzleGreen, c.swizzleGreen);
+        EXPECT_EQ(minFilter, GL_NEAREST);
     }
 }
 

@@ -3,6 +3,7 @@
 // filling all four registries with what it describes.
 #include "ContentFixtures.h"
 #include "ContentLoader.h"
+#include "Log.h"
 #include "Registries.h"
 #include "rend/RenderBuffer.h"
 #include "rend/Texture2D.h"
@@ -223,6 +224,7 @@ TEST_F(ContentLoaderGLTest, EveryFailureLogsItsLineAndClosesTheSection)
             continue;
         clearRegistries();
         EXPECT_FALSE(load(c.xml));
+        EXPECT_EQ(Log::instance()->getDepth(), 0) << "the content section is closed";
         std::vector<std::string> logged = lastContentLines(c.lines.size());
         for (size_t i = 0; i < logged.size() && i < c.lines.size(); ++i) {
             const std::string& expected = c.lines[i];
@@ -401,6 +403,17 @@ TEST_F(ContentLoaderGLTest, SecondTextureUnderANameIsDropped)
                           "")));
     EXPECT_EQ(textureRegistry().size(), 1u);
     EXPECT_EQ(static_cast<Texture2D*>(textureRegistry().find("t"))->width, 8);
+}
+
+TEST_F(ContentLoaderGLTest, FailureKeepsWhatWasFiledBeforeIt)
+{
+    EXPECT_FALSE(load(DEMO("<texture name='t' width='4' height='4' format='red_8'/>",
+                           "<program name='plain'/>", "<image name='tiny' file='tiny.png'/>",
+                           "<mesh name='m' file='absent.rmsh'/>")));
+    EXPECT_NE(textureRegistry().find("t"), nullptr);
+    EXPECT_NE(programRegistry().find("plain"), nullptr);
+    EXPECT_NE(textureRegistry().find("tiny"), nullptr);
+    EXPECT_EQ(meshRegistry().size(), 0u);
 }
 
 // Everything the loader knows, with the fbo before the buffers it attaches (the passes make that

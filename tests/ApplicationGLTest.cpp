@@ -39,7 +39,8 @@ public:
     void onUpdate() override
     {
         ++frames;
-        DemoApplication::onUpdate();
+        glClear(GL_COLOR_BUFFER_BIT);
+        swapBuffers();
         if (frameHook)
             frameHook(*this);
         if (frames == 5000) // a broken pump must fail the test, not hang it

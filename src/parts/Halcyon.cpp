@@ -1,6 +1,8 @@
 // Halcyon: presets and the timeline.
 #include "parts/Halcyon.h"
 
+#include "parts/Overture.h"
+
 ApplicationSettings Halcyon::presets()
 {
     ApplicationSettings preset;
@@ -25,5 +27,7 @@ bool Halcyon::setup()
 
 bool Halcyon::createParts()
 {
+    // Until the scenes are built, one stand-in covers the whole song.
+    addPart("Overture", 0.0f, new Overture(), 335.9f);
     return true;
 }

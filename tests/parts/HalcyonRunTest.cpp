@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -73,9 +74,12 @@ TEST(HalcyonRunTest, StartsRendersAndQuitsWhenItsWindowIsClosed)
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "needs a display (make test starts Xvfb)";
 
+    // The content set lies beside the executable; the demo reads it relative to where it runs.
+    ASSERT_EQ(symlink(HALCYON_DATA, "data"), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl(HALCYON_PATH, "halcyon", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -84,7 +88,9 @@ TEST(HalcyonRunTest, StartsRendersAndQuitsWhenItsWindowIsClosed)
     const bool started = waitFor(
         [&] {
             window = findWindowNamed(display, DefaultRootWindow(display), "Orlem / Zarnith");
-            return window && readFile("log.txt").find("GLEW_VERSION_4_3") != std::string::npos;
+            // playing: the loading screen has faded out and the music has started
+            const std::string log = readFile("log.txt");
+            return window && log.find("[initiate]") != log.rfind("[initiate]");
         },
         60);
     if (started) {
@@ -124,4 +130,60 @@ TEST(HalcyonRunTest, StartsRendersAndQuitsWhenItsWindowIsClosed)
     ASSERT_GE(closeLine, 0);
     EXPECT_GT(findLine(lines, "Post QUIT message", closeLine), closeLine);
     EXPECT_EQ(lines.back(), "Application has quit");
+
+    for (const char* section : {"[initiate]", "\t[content]", "[terminate]"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), section), lines.end()) << section;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find(" : GL_"), std::string::npos) << "GL error: " << line;
+}
+
+namespace {
+
+// Runs the harness in the working directory (with data/ linked in) and answers its exit code.
+int runHarness(const std::vector<std::string>& arguments, double timeoutSeconds)
+{
+    if (access("data", F_OK) != 0 && symlink(HALCYON_DATA, "data") != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv{const_cast<char*>("halcyon-harness")};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(HALCYON_HARNESS, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (!waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, timeoutSeconds)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -2;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+} // namespace
+
+TEST(HalcyonRunTest, TheDemoEndsByItselfAfterItsLastBeat)
+{
+    ScopedWorkDir work;
+    // Three beats before the end of the timeline: the music plays on, no part covers it, and
+    // the demo quits without being asked.
+    ASSERT_EQ(runHarness({"play", "332.9"}, 60), 0) << readFile("log.txt");
+    const auto lines = readLines("log.txt");
+    const int quit = findLine(lines, "Post QUIT message");
+    ASSERT_GE(quit, 0);
+    EXPECT_EQ(findLine(lines, "Got CLOSE message"), -1) << "nobody closed it";
+    EXPECT_GT(findLine(lines, "[terminate]", quit), quit);
+    EXPECT_EQ(lines.back(), "Application has quit");
+}
+
+TEST(HalcyonRunTest, HarnessShowsTheLoadingScreen)
+{
+    ScopedWorkDir work;
+    ASSERT_EQ(runHarness({"--size", "320x180", "loading", "loading.png"}, 60), 0) << readFile("log.txt");
+    const std::string png = readFile("loading.png");
+    ASSERT_GT(png.size(), 1000u) << "a picture, not an empty frame";
+    EXPECT_EQ(png.substr(1, 3), "PNG");
 }

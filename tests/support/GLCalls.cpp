@@ -18,6 +18,11 @@ void GLCalls::record(std::string call)
         log().push_back(std::move(call));
 }
 
+bool GLCalls::isRecording()
+{
+    return recording;
+}
+
 void GLCalls::start()
 {
     log().clear();

@@ -22,6 +22,7 @@ const std::vector<std::string>& calls();
 std::vector<std::string> named(const std::string& name);
 // Records a call while recording is on; used by the wrappers.
 void record(std::string call);
+bool isRecording();
 
 inline std::string formatArg(double v)
 {
@@ -55,7 +56,12 @@ std::string glCall(const char* name, A... args)
 struct Recorder {
     const char* name;
     template <class... A>
-    void operator()(A... args) const { record(glCall(name, args...)); }
+    void operator()(A... args) const
+    {
+        // Formatting allocates: only when recording, so wrapped calls stay free otherwise.
+        if (isRecording())
+            record(glCall(name, args...));
+    }
 };
 
 } // namespace GLCalls

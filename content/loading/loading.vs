@@ -1,0 +1,10 @@
+#version 330 core
+// Loading screen: the unit square from the engine, stretched over the whole screen.
+in vec2 POSITION;
+out vec2 uv;
+
+void main()
+{
+    uv = POSITION;
+    gl_Position = vec4(POSITION * 2.0 - 1.0, 0.0, 1.0);
+}

@@ -28,19 +28,21 @@ constexpr size_t maxSceneBytes = size_t(64) << 20;
 // with a width of 255, so no word of a line can overrun it.
 constexpr size_t maxLineLength = 255;
 #define LWSC_WORD "%255s"
+static_assert(maxLineLength == 255, "LWSC_WORD's width must match the line length");
 
 constexpr float degreesToRadians = 0.017453292f;
-constexpr float secondsToMinutes = 0.016666668f; // key times: seconds · timeScale / 60
+constexpr float oneSixtieth = 0.016666668f; // key times: seconds · timeScale / 60
 
 // The file's lines, one at a time.
 class LineReader {
 public:
     LineReader(const char* text, size_t size) : text(text), size(size) {}
 
-    // False at the end of the text. The line ends at its first carriage return. A line longer
-    // than 255 characters is cut there and the rest of it, up to its line feed, skipped: one
-    // file line is always exactly one line here. (Reading the rest as a line of its own, as a
-    // fixed-size line reader would, could pass it off as a key count or the "}" of a block.)
+    // False at the end of the text. The line ends at its first carriage return (and, for the
+    // string functions that read it, at a NUL byte). A line longer than 255 characters is cut
+    // there and the rest of it, up to its line feed, skipped: one file line is always exactly
+    // one line here. (Reading the rest as a line of its own, as a fixed-size line reader would,
+    // could pass it off as a key count or the "}" of a block.)
     bool next()
     {
         if (position >= size)
@@ -83,7 +85,7 @@ class SceneReader {
 public:
     SceneReader(const char* text, size_t size, float timeScale, const std::string& sourceName,
                 std::vector<SceneItem>& items, std::map<int32_t, int32_t>& itemIndexById)
-        : lines(text, size), timeFactor(timeScale * secondsToMinutes), sourceName(sourceName),
+        : lines(text, size), timeFactor(timeScale * oneSixtieth), sourceName(sourceName),
           items(items), itemIndexById(itemIndexById)
     {
     }
@@ -110,9 +112,10 @@ private:
     std::map<int32_t, int32_t>& itemIndexById;
 };
 
-// Field readers for the table: each scans the line (from its start, the keyword being the word
-// that "%*s" skips) into one field of the current item. Values the line lacks keep what the
-// field held.
+// Field readers for the table: each scans the whole line into one field of the current item,
+// "%*s" skipping its first word (the keyword, in any well-formed file; a keyword found later in
+// the line leaves the scan reading the wrong words, as it always has). Values the line lacks
+// keep what the field held.
 template <float SceneItem::*field>
 bool readFloat(SceneReader& r, const char* line, const char*)
 {

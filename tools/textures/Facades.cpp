@@ -162,8 +162,9 @@ void windows(Output& out)
             const float grain = woodGrain(ly, lx * 0.25f, 0, seed + 9 + uint32_t(boardX));
             const bool ledge = std::fabs(ly - 0.2f) < 0.04f || std::fabs(ly - 0.8f) < 0.04f;
             Colour paint = rgb(0.20f, 0.27f, 0.22f) * (0.9f + 0.15f * stone);
-            const float worn = smoothstep(0.6f, 0.75f, stain(u, v, 10, seed + 10) +
-                                                       0.25f * (1.0f - smoothstep(0.0f, 0.05f, seam)));
+            // Paint flakes off along the board edges first.
+            const float worn = smoothstep(0.75f, 0.85f, stain(u, v, 32, seed + 10) +
+                                                        0.3f * (1.0f - smoothstep(0.0f, 0.08f, seam)));
             paint = mix(paint, rgb(0.36f, 0.27f, 0.18f) * (1.1f - 0.5f * grain), worn);
             texel.colour = paint * (0.55f + 0.45f * smoothstep(0.0f, 0.06f, seam)) *
                            (ledge ? 1.1f : 1.0f) * (0.7f + 0.3f * smoothstep(0.0f, 6.0f, inFrame));

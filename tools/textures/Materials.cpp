@@ -195,21 +195,25 @@ void medieval19(Output& out)
         const float pillow = smoothstep(joint, joint + 16.0f, px);
         const float mottle = fbm(u, v, 12, 4, seed + 4);
         const float fine = fbm(u, v, 96, 2, seed + 5);
+        const float speck = gradientNoise(u * 256, v * 256, 256, 256, seed + 9);
         const float angle = 0.6f + 1.2f * hashUnit(hit.id, 2);
         const float along = (u * std::cos(angle) + v * std::sin(angle)) * 512.0f / 3.2f;
         const float tooling = 0.5f + 0.5f * std::sin(along + 3.0f * fbm(u, v, 32, 2, seed + 6));
-        const float soot = stain(u, v, 4, seed + 7);
+        // Soot and rain run down the wall: streaks long in v, narrow in u.
+        const float soot = clamp01(0.5f + 0.8f * fbm(u, v, 14, 2, 3, seed + 7));
 
         Colour block = limestone[hit.id % 6] * (0.88f + 0.2f * hashUnit(hit.id, 1));
-        block = block * (0.9f + 0.16f * mottle + 0.06f * fine - 0.05f * tooling);
-        block = block * (0.78f + 0.22f * smoothstep(joint, joint + 22.0f, px)); // grime at joints
-        block = block * (1.0f - 0.35f * smoothstep(0.55f, 0.9f, soot));
+        block = block * (0.88f + 0.16f * mottle + 0.12f * fine - 0.08f * tooling);
+        if (speck > 0.5f)
+            block = block * 0.8f;
+        block = block * (0.8f + 0.2f * smoothstep(joint, joint + 10.0f, px)); // grime at joints
+        block = block * (1.0f - 0.35f * smoothstep(0.6f, 0.95f, soot));
         const float sand = 0.5f + 0.5f * gradientNoise(u * 200, v * 200, 200, 200, seed + 8);
         const Colour mortar = mix(rgb(0.36f, 0.34f, 0.30f), rgb(0.52f, 0.49f, 0.43f), sand);
 
         Texel texel;
         texel.colour = mix(mortar, block, stone);
-        texel.height = stone * (0.52f + 0.3f * pillow + 0.05f * mottle + 0.02f * tooling) +
+        texel.height = stone * (0.52f + 0.3f * pillow + 0.05f * mottle + 0.03f * tooling + 0.02f * fine) +
                        (1 - stone) * (0.16f + 0.05f * sand);
         texel.specular = stone * (0.12f + 0.08f * (0.5f + 0.5f * fine)) + (1 - stone) * 0.04f;
         return texel;

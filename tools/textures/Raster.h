@@ -1,7 +1,7 @@
 // Float rasters for the texture generator and the two encodings every material set shares: the
 // height field turned into a tangent-space normal map, and float channels quantised to bytes.
 // Rasters are stored top row first, like the files; "up" in an image is +V once the engine has
-// flipped it bottom-up, which is why the normal map's green follows the height rising upwards.
+// flipped it bottom-up, which is what the normal map's green channel measures.
 #pragma once
 
 #include <algorithm>
@@ -70,7 +70,8 @@ inline std::vector<uint8_t> toBytes(const Raster& raster)
 // Tangent-space normal map of a tiling height field (one channel, 0 low to 1 high). depth is
 // how many texels the full height range spans: it sets how steep the slopes read. Sobel over
 // wrapped neighbours, so the map tiles like the field. Green is +V: rows run downwards in the
-// raster, so a height rising towards the top of the image tilts the normal towards +green.
+// raster, so a height rising towards the top of the image (+V) faces the slope -V: green
+// below one half. Flipping that sign is the classic trap (lighting from below on every bump).
 inline Raster normalMap(const Raster& heightField, float depth)
 {
     Raster normals(heightField.width, heightField.height, 3);

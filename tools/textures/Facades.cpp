@@ -160,16 +160,22 @@ void windows(Output& out)
             const float boardX = lx * 8.0f;
             const float seam = std::min(boardX - std::floor(boardX), std::ceil(boardX) - boardX);
             const float grain = woodGrain(ly, lx * 0.25f, 0, seed + 9 + uint32_t(boardX));
-            const bool ledge = std::fabs(ly - 0.2f) < 0.04f || std::fabs(ly - 0.8f) < 0.04f;
+            const bool ledge = (std::fabs(ly - 0.2f) < 0.018f || std::fabs(ly - 0.8f) < 0.018f) &&
+                               std::fabs(lx - 0.5f) > 0.08f;
             Colour paint = rgb(0.20f, 0.27f, 0.22f) * (0.9f + 0.15f * stone);
             // Paint flakes off along the board edges first.
             const float worn = smoothstep(0.75f, 0.85f, stain(u, v, 32, seed + 10) +
                                                         0.3f * (1.0f - smoothstep(0.0f, 0.08f, seam)));
             paint = mix(paint, rgb(0.36f, 0.27f, 0.18f) * (1.1f - 0.5f * grain), worn);
             texel.colour = paint * (0.55f + 0.45f * smoothstep(0.0f, 0.06f, seam)) *
-                           (ledge ? 1.1f : 1.0f) * (0.7f + 0.3f * smoothstep(0.0f, 6.0f, inFrame));
-            texel.height = 0.45f + (ledge ? 0.1f : 0.0f) - 0.12f * (1.0f - smoothstep(0.0f, 0.06f, seam));
+                           (0.7f + 0.3f * smoothstep(0.0f, 6.0f, inFrame));
+            texel.height = 0.45f - 0.12f * (1.0f - smoothstep(0.0f, 0.06f, seam));
             texel.specular = 0.08f + 0.1f * (1.0f - worn);
+            if (ledge) { // forged strap hinges across the boards
+                texel.colour = rgb(0.09f, 0.085f, 0.08f) * (0.9f + 0.3f * stone);
+                texel.height = 0.56f;
+                texel.specular = 0.35f;
+            }
             return texel;
         }
         // Frame, mullion and transom.
@@ -278,8 +284,8 @@ void crate(Output& out)
     });
     // The stencil goes on after the fill: a painted mark, no relief.
     MaterialRasters marked = m;
-    stencilText(marked.diffuse, "KVX 06", 0.5f, 0.36f, 7.0f, rgb(0.12f, 0.10f, 0.09f), 0.85f);
-    stencilText(marked.diffuse, "HALCYON", 0.5f, 0.66f, 5.0f, rgb(0.12f, 0.10f, 0.09f), 0.8f);
+    stencilText(marked.diffuse, "KVX 06", 0.5f, 0.34f, 8.0f, rgb(0.12f, 0.10f, 0.09f), 0.85f);
+    stencilText(marked.diffuse, "HALCYON", 0.5f, 0.66f, 6.0f, rgb(0.12f, 0.10f, 0.09f), 0.8f);
     out.materialSet("crate", marked.diffuse, marked.specular, marked.height, 9.0f);
 }
 

@@ -217,7 +217,7 @@ void stencilText(Raster& target, const std::string& text, float u, float v, floa
                 continue;
             const float su = float(tx) / float(target.width), sv = float(ty) / float(target.height);
             const float wear = smoothstep(0.25f, 0.6f, 0.5f + 0.5f * fbm(su, sv, 24, 3, 77));
-            const float paint = mask.at(x, y)[0] * opacity * (1.0f - 0.8f * wear);
+            const float paint = mask.at(x, y)[0] * opacity * (1.0f - 0.5f * wear);
             target.setColour(tx, ty, mix(target.colour(tx, ty), colour, paint));
         }
 }

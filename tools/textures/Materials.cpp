@@ -93,19 +93,23 @@ BlockHit CourseLayout::find(float u, float v, float corner, float warp, int warp
 
 float woodGrain(float along, float across, int alongPeriod, uint32_t seed)
 {
-    const int period = alongPeriod > 0 ? alongPeriod : 4096;
+    // Members that span the tile repeat their grain every tile (the noise period is a multiple
+    // of alongPeriod); the others never wrap, so their period only has to be out of reach.
+    // Trap: the period must not scale the frequency, or short members turn to sandpaper.
+    const float scale = alongPeriod > 0 ? float(alongPeriod) : 1.0f;
+    auto period = [&](int k) { return alongPeriod > 0 ? k * alongPeriod : 4096; };
     // The rings wander slowly along the member and quickly across it: stretched noise warps a
     // ramp of parallel lines into flat-sawn figure.
-    const float warp = 2.2f * gradientNoise(along * float(period) * 2.0f, across * 6.0f + 17.0f,
-                                            period * 2, 4096, seed) +
-                       0.5f * gradientNoise(along * float(period) * 9.0f, across * 40.0f + 5.0f,
-                                            period * 9, 4096, seed + 1);
+    const float warp = 2.2f * gradientNoise(along * scale * 2.0f, across * 6.0f + 17.0f, period(2),
+                                            4096, seed) +
+                       0.5f * gradientNoise(along * scale * 9.0f, across * 40.0f + 5.0f, period(9),
+                                            4096, seed + 1);
     const float ring = across * 70.0f + warp;
     const float phase = ring - std::floor(ring);
     const float lines = std::pow(1.0f - phase, 7.0f) + 0.35f * std::pow(phase, 14.0f);
-    const float fibres = gradientNoise(along * float(period) * 3.0f, across * 260.0f + 9.0f,
-                                       period * 3, 4096, seed + 2);
-    return clamp01(0.7f * lines + 0.3f * (0.5f + 0.5f * fibres));
+    const float fibres = gradientNoise(along * scale * 24.0f, across * 260.0f + 9.0f, period(24),
+                                       4096, seed + 2);
+    return clamp01(0.75f * lines + 0.25f * (0.5f + 0.5f * fibres));
 }
 
 Texel limeRender(float u, float v, uint32_t seed)
@@ -153,7 +157,14 @@ void gy008(Output& out)
         const float px = hit.edge * 512.0f;
         const float joint = 3.0f + 2.0f * (0.5f + 0.5f * fbm(u, v, 16, 2, seed + 3));
         const float stone = smoothstep(joint, joint + 2.5f, px);
-        const float dome = smoothstep(joint, joint + 26.0f, px);
+        // The dome is a product of one profile per axis: a distance-to-edge ramp would fold
+        // every top into a hipped roof with creases on the diagonals. Each sett also sits a
+        // little tilted, worn by wheels on one side.
+        const float ex = std::min(hit.s, 1.0f - hit.s) * hit.width * 512.0f;
+        const float ey = std::min(hit.t, 1.0f - hit.t) * hit.height * 512.0f;
+        const float dome = smoothstep(joint - 2.0f, joint + 30.0f, ex) * smoothstep(joint - 2.0f, joint + 30.0f, ey);
+        const float tilt = 0.06f * ((hit.s - 0.5f) * (hashUnit(hit.id, 3) - 0.5f) +
+                                    (hit.t - 0.5f) * (hashUnit(hit.id, 4) - 0.5f));
         const float grain = fbm(u, v, 64, 3, seed + 4);
         const float speck = gradientNoise(u * 256, v * 256, 256, 256, seed + 5);
         const float wet = smoothstep(0.52f, 0.66f, stain(u, v, 3, seed + 6));
@@ -172,7 +183,7 @@ void gy008(Output& out)
 
         Texel texel;
         texel.colour = colour;
-        texel.height = stone * (0.5f + 0.38f * dome + 0.04f * grain) + (1 - stone) * 0.12f * grit;
+        texel.height = stone * (0.5f + 0.38f * dome + 0.04f * grain + tilt) + (1 - stone) * 0.12f * grit;
         const float stoneSpec = 0.16f + 0.2f * dome * (0.6f + 0.4f * grain) + 0.45f * wet;
         texel.specular = mix(0.72f + 0.15f * grit, stoneSpec, stone);
         return texel;
@@ -307,7 +318,10 @@ void medieval21(Output& out)
         Colour clay = mix(rgb(0.60f, 0.28f, 0.16f), rgb(0.46f, 0.25f, 0.17f), hashUnit(id, 1));
         if (hashUnit(id, 2) < 0.18f)
             clay = rgb(0.33f, 0.18f, 0.12f); // over-fired
-        clay = clay * (0.9f + 0.14f * grain) * (0.92f + 0.1f * hashUnit(id, 3));
+        const float fine = gradientNoise(u * 160, v * 160, 160, 160, seed + 5);
+        clay = clay * (0.9f + 0.14f * grain + 0.07f * fine) * (0.92f + 0.1f * hashUnit(id, 3));
+        if (fine > 0.6f)
+            clay = mix(clay, rgb(0.25f, 0.14f, 0.1f), 0.5f); // firing specks
         clay = mix(clay, rgb(0.52f, 0.52f, 0.36f), 0.75f * lichen);
         clay = clay * (1.0f - 0.3f * smoothstep(0.5f, 0.85f, soot));
         clay = clay * lapShadow;
@@ -315,7 +329,7 @@ void medieval21(Output& out)
         Texel texel;
         texel.colour = mix(rgb(0.05f, 0.03f, 0.03f), clay, gap * rim);
         const float camber = 0.06f * std::sin(local * 3.14159f);
-        texel.height = gap * rim * (0.25f + 0.55f * t + camber + 0.03f * grain);
+        texel.height = gap * rim * (0.25f + 0.55f * t + camber + 0.03f * grain + 0.015f * fine);
         texel.specular = gap * (0.16f + 0.1f * t) * (1.0f - 0.7f * lichen);
         return texel;
     });

@@ -14,16 +14,17 @@ namespace {
 constexpr float pi = 3.14159265f;
 
 // A window pane on a wall whose outward normal is out (an axis): centre c on the wall plane.
-// The whole texture goes on each pane (one bay of the windows texture per window); odd panes
-// take the mirrored bay so a row of windows is not a copy of one.
+// The windows texture holds four bays (two by two: lit, dark, curtained, shuttered); a pane shows
+// one bay cropped to its stone surround and sill, the variant picking which.
 void pane(MeshBuilder& to, Vec3 c, Vec3 out, float width, float height, int variant)
 {
     const Vec3 along = cross(Vec3{0, 1, 0}, out);
     const Vec3 o = c + out * 0.03f;
     const Vec3 half = along * (width * 0.5f);
-    const float u0 = variant % 2 ? 1.0f : 0.0f, u1 = 1.0f - u0;
-    to.quad(o - half, o + half, o + half + Vec3{0, height, 0}, o - half + Vec3{0, height, 0}, {u0, 0}, {u1, 0},
-            {u1, 1}, {u0, 1});
+    const float bayU = 0.5f * float(variant % 2), bayV = 0.5f * float((variant / 2) % 2);
+    const float u0 = bayU + 0.085f, u1 = bayU + 0.415f, v0 = bayV + 0.025f, v1 = bayV + 0.475f;
+    to.quad(o - half, o + half, o + half + Vec3{0, height, 0}, o - half + Vec3{0, height, 0}, {u0, v0}, {u1, v0},
+            {u1, v1}, {u0, v1});
 }
 
 // Panes in a row along a wall from a to b (at the wall plane) at sill height y.
@@ -32,7 +33,8 @@ void paneRow(MeshBuilder& to, Vec3 a, Vec3 b, Vec3 out, float y, int count, floa
     for (int i = 0; i < count; ++i) {
         const float t = (float(i) + 0.5f) / float(count);
         const Vec3 c = a + (b - a) * t + Vec3{0, y, 0};
-        pane(to, c, out, width, height, i);
+        // Bays vary along the row and from row to row, never the same bay twice running.
+        pane(to, c, out, width, height, (i + int(y * 0.7f)) % 4);
     }
 }
 
@@ -73,10 +75,10 @@ MeshWriter building1()
     MeshBuilder floor(floorM), roof(roofM), metal(metalM), stone(stoneM), timber(timberM), glass(windowM),
         gables(gableM);
     const float x0 = -7, x1 = 7, z0 = -5, z1 = 5, arcade = 3.6f, eave = 9.0f;
-    floor.tile = 3.0f;
+    floor.tile = 2.0f;
     floor.box({x0 - 0.4f, 0, z0 - 0.4f}, {x1 + 0.4f, 0.15f, z1 + 0.4f});
 
-    stone.tile = 3.0f;
+    stone.tile = 2.5f;
     for (int i = 0; i <= 4; ++i) { // arcade piers on the street front
         const float x = x0 + 0.45f + (x1 - x0 - 0.9f) * float(i) / 4.0f;
         stone.box({x - 0.45f, 0.15f, z0}, {x + 0.45f, arcade, z0 + 0.9f});
@@ -95,7 +97,7 @@ MeshWriter building1()
     paneRow(glass, {x1, 0, z1}, {x1, 0, z0}, east, arcade + 1.4f, 3, 1.3f, 2.2f);
 
     const float ridge = eave + 5.0f * 1.35f;
-    roof.tile = 2.0f;
+    roof.tile = 3.0f;
     gables.tile = 5.0f;
     roof.gableRoof(x0, x1, z0, z1, eave, ridge, 0.6f, false, &gables);
     // Bell turret: a metal-clad lantern on the ridge with a needle spire and a vane.
@@ -121,11 +123,11 @@ MeshWriter building2()
     MeshWriter stepsM, stoneM, timberM, windowM;
     MeshBuilder steps(stepsM), stone(stoneM), timber(timberM), glass(windowM);
     const float x0 = -4, x1 = 4, z0 = -4.5f, z1 = 4.5f, ground = 3.4f, jetty = 0.4f, storey = 3.0f;
-    steps.tile = 3.0f;
+    steps.tile = 2.0f;
     for (int i = 0; i < 3; ++i)
         steps.box({-1.2f - 0.3f * float(i), 0, z0 - 1.2f + 0.4f * float(i)}, {1.2f + 0.3f * float(i), 0.18f * float(3 - i), z0});
 
-    stone.tile = 3.0f;
+    stone.tile = 2.5f;
     stone.box({x0, 0, z0}, {x1, ground, z1});
     float grow = 0;
     for (int s = 0; s < 2; ++s) {
@@ -144,10 +146,11 @@ MeshWriter building2()
     const float eave = ground + 2 * storey;
     const float ridge = eave + (x1 - x0 + 2 * grow) * 0.5f * 1.45f;
     stone.tile = 2.0f;
-    timber.tile = 4.0f;
+    timber.tile = storey;
     stone.gableRoof(x0 - grow, x1 + grow, z0 - grow, z1 + grow, eave, ridge, 0.5f, true, &timber);
+    pane(glass, {0, 0, z0}, south, 1.2f, 2.2f, 3); // the door: the shuttered bay
     paneRow(glass, {x1, 0, z0 - grow}, {x0, 0, z0 - grow}, south, eave + 0.7f, 1, 1.0f, 1.4f); // attic
-    stone.tile = 3.0f;
+    stone.tile = 2.5f;
     stone.box({1.6f, eave, 1.0f}, {2.4f, ridge + 0.8f, 1.8f}); // chimney
     return join({&stepsM, &stoneM, &timberM, &windowM});
 }
@@ -159,7 +162,7 @@ MeshWriter building3()
     MeshWriter stoneM, timberM, windowM;
     MeshBuilder stone(stoneM), timber(timberM), glass(windowM);
     const float h = 3.0f, shaft = 19.0f, belfry = 4.0f, out = 0.5f;
-    stone.tile = 3.0f;
+    stone.tile = 2.5f;
     stone.box({-h - 0.4f, 0, -h - 0.4f}, {h + 0.4f, 1.2f, h + 0.4f}); // batter at the foot
     stone.box({-h, 1.2f, -h}, {h, shaft, h});
     glass.tile = 1.0f;
@@ -194,10 +197,10 @@ MeshWriter building4()
     MeshWriter floorM, stoneM, timberM, windowM;
     MeshBuilder floor(floorM), stone(stoneM), timber(timberM), glass(windowM);
     const float x0 = -5, x1 = 5, z0 = -4, z1 = 4, passage = 1.9f, ground = 5.0f, upper = 4.0f, jetty = 0.35f;
-    floor.tile = 3.0f;
+    floor.tile = 2.0f;
     floor.box({-passage, 0, z0 - 1.0f}, {passage, 0.1f, z1 + 1.0f});
 
-    stone.tile = 3.0f;
+    stone.tile = 2.5f;
     stone.box({x0, 0, z0}, {-passage, ground, z1});
     stone.box({passage, 0, z0}, {x1, ground, z1});
     stone.box({-passage, 3.8f, z0}, {passage, ground, z1});

@@ -9,7 +9,9 @@
 #include "Stream.h"
 #include "TownLayout.h"
 #include "TownMeshes.h"
+#include "rend/JPEGLoader.h"
 #include "rend/MeshData.h"
+#include "rend/PNGLoader.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -42,6 +44,8 @@ const char* fragmentSource = R"(#version 330 core
 in vec3 worldNormal;
 in vec2 uv;
 uniform vec3 tint;
+uniform sampler2D diffuse;
+uniform bool textured;
 out vec4 colour;
 void main() {
     if (!gl_FrontFacing) { colour = vec4(1.0, 0.0, 1.0, 1.0); return; }
@@ -49,8 +53,34 @@ void main() {
     float light = 0.3 + 0.7 * max(dot(n, normalize(vec3(0.45, 0.8, -0.4))), 0.0);
     vec2 cell = abs(fract(uv) - 0.5);
     float grid = step(0.46, max(cell.x, cell.y));
-    colour = vec4(tint * light * (1.0 - 0.4 * grid), 1.0);
+    vec3 base = textured ? texture(diffuse, uv).rgb : tint * (1.0 - 0.4 * grid);
+    colour = vec4(base * light, 1.0);
 })";
+
+// The set's diffuse texture ("<set>-diff.jpg", or "<set>.png" for single pictures), 0 when the
+// data directory has neither.
+GLuint loadDiffuse(const std::string& dataDir, const std::string& set)
+{
+    if (dataDir.empty())
+        return 0;
+    DecodedImage image;
+    JPEGLoader jpeg;
+    PNGLoader png;
+    if (!jpeg.decode(dataDir + "/textures/" + set + "-diff.jpg", image)
+        && !png.decode(dataDir + "/textures/" + set + ".png", image))
+        return 0;
+    static const GLenum formats[] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
+    GLuint texture;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, formats[image.channels - 1],
+                 GL_UNSIGNED_BYTE, image.pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
+    return texture;
+}
 
 const float tints[][3] = {{0.62f, 0.6f, 0.56f}, {0.85f, 0.55f, 0.4f}, {0.5f, 0.7f, 0.85f}, {0.75f, 0.35f, 0.3f},
                           {0.9f, 0.85f, 0.7f},  {0.45f, 0.6f, 0.45f}, {0.7f, 0.55f, 0.85f}};
@@ -123,8 +153,8 @@ std::vector<View> viewsFor(const std::string& name, Vec3 low, Vec3 high)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <out dir>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <out dir> [<data dir>]\n", argv[0]);
         return 2;
     }
     std::filesystem::create_directories(argv[1]);
@@ -174,6 +204,9 @@ int main(int argc, char** argv)
         GLuint array, vertices, indices;
         glGenVertexArrays(1, &array);
         glBindVertexArray(array);
+        std::vector<GLuint> textures;
+        for (const std::string& set : asset.textureSets)
+            textures.push_back(loadDiffuse(argc == 3 ? argv[2] : "", set));
         glGenBuffers(1, &vertices);
         glBindBuffer(GL_ARRAY_BUFFER, vertices);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size()), data.vertices.data(), GL_STATIC_DRAW);
@@ -209,6 +242,9 @@ int main(int argc, char** argv)
             glUniformMatrix4fv(glGetUniformLocation(program, "viewProjection"), 1, GL_FALSE, matrix);
             for (size_t r = 0; r < data.bins.size(); ++r) {
                 glUniform3fv(glGetUniformLocation(program, "tint"), 1, tints[r % 7]);
+                const GLuint texture = r < textures.size() ? textures[r] : 0;
+                glUniform1i(glGetUniformLocation(program, "textured"), texture != 0);
+                glBindTexture(GL_TEXTURE_2D, texture);
                 glDrawElements(GL_TRIANGLES, data.bins[r].indexCount,
                                data.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                reinterpret_cast<void*>(intptr_t(data.bins[r].firstIndex) * data.indexSize));
@@ -229,6 +265,7 @@ int main(int argc, char** argv)
         glDeleteBuffers(1, &vertices);
         glDeleteBuffers(1, &indices);
         glDeleteVertexArrays(1, &array);
+        glDeleteTextures(GLsizei(textures.size()), textures.data());
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

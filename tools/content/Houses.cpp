@@ -62,9 +62,11 @@ void window(HouseParts& parts, const Front& f, float centre, float sill, float w
 
 void buildHouse(const House& h, HouseParts& parts, Random& random)
 {
+    for (MeshBuilder* part : {&parts.stone, &parts.roof, &parts.plaster})
+        part->offset = {random.uniform(0, 1), random.uniform(0, 1)};
     const float inset = 0.05f;
     const float x0 = h.x0 + inset, x1 = h.x1 - inset, z0 = h.z0 + inset, z1 = h.z1 - inset;
-    parts.stone.tile = 3.0f;
+    parts.stone.tile = 2.5f;
     parts.stone.box({h.x0, 0, h.z0}, {h.x1, h.groundCourse, h.z1});
     parts.plaster.tile = 4.0f;
     const float y0 = h.groundCourse, y1 = h.eave;
@@ -78,7 +80,7 @@ void buildHouse(const House& h, HouseParts& parts, Random& random)
     const bool ridgeAlongZ = frontOnZ == h.gableToStreet;
     const float span = ridgeAlongZ ? (x1 - x0) : (z1 - z0);
     const float ridge = h.eave + span * 0.5f * h.pitch;
-    parts.roof.tile = 2.5f;
+    parts.roof.tile = 2.0f; // eight rows of tiles per repeat
     parts.roof.gableRoof(x0, x1, z0, z1, h.eave, ridge, 0.45f, ridgeAlongZ, &parts.plaster);
 
     // A chimney through one slope, a little off the ridge.

@@ -35,7 +35,7 @@ uint32_t MeshBuilder::vertex(Vec3 p, Vec3 n, UV t)
 
 UV MeshBuilder::project(Vec3 p, Vec3 uAxis, Vec3 vAxis) const
 {
-    return {dot(p, uAxis) / tile, dot(p, vAxis) / tile};
+    return {dot(p, uAxis) / tile + offset.u, dot(p, vAxis) / tile + offset.v};
 }
 
 void MeshBuilder::quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3)

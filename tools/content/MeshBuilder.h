@@ -34,8 +34,10 @@ public:
     // Starts the next draw range (the next texture set of the mesh's table).
     void range() { mesh.beginRange(); }
 
-    // Metres per texture repeat for the faces that follow.
+    // Metres per texture repeat for the faces that follow, and a shift of the pattern (in repeats)
+    // so neighbouring houses do not show the same stain in the same place.
     float tile = 3.0f;
+    UV offset;
 
     // A planar quad, corners counter-clockwise seen from the front. Texture coordinates: u along
     // the horizontal direction of the face (or along p0→p1 when the face is level), v up the face.

@@ -30,7 +30,7 @@ struct TownParts {
 void pave(TownParts& t)
 {
     // 10 m cells: level, but small enough that per-vertex work (fog, lights) has points to use.
-    t.groundB.tile = 3.0f;
+    t.groundB.tile = 2.0f; // setts about 20 cm across
     const float half = town::groundHalf, cell = 10.0f;
     for (float x = -half; x < half; x += cell)
         for (float z = -half; z < half; z += cell) {
@@ -131,7 +131,7 @@ void townWall(TownParts& t)
     using namespace town;
     const int segments = 24;
     const float inner = wallRadius, outer = wallRadius + 2.5f, top = wallHeight, gateHalf = 4.0f;
-    t.wallB.tile = 3.0f;
+    t.wallB.tile = 2.5f; // courses about 35 cm high
     auto ring = [&](float angle, float radius, float y) {
         return Vec3{centreX + std::sin(angle) * radius, y, centreZ + std::cos(angle) * radius};
     };
@@ -182,7 +182,7 @@ void townWall(TownParts& t)
             for (float side : {-1.0f, 1.0f}) {
                 const Vec3 c = ring(mid + side * (gateAngle + 2.9f / inner), inner + 1.25f, 0);
                 t.wallB.box({c.x - 3.0f, 0, c.z - 3.0f}, {c.x + 3.0f, top + 5.0f, c.z + 3.0f});
-                t.roofB.tile = 2.5f;
+                t.roofB.tile = 2.0f;
                 t.roofB.cone({c.x, 0, c.z}, 4.8f, top + 5.0f, top + 12.0f, 4, false, pi / 4);
                 t.wallB.disc({c.x, 0, c.z}, 4.8f, top + 5.0f, 4, pi / 4);
             }
@@ -192,14 +192,14 @@ void townWall(TownParts& t)
         if (s % 3 == 0 && s % (segments / 4) != 0) {
             const Vec3 c = ring(a0, inner + 1.25f, 0);
             t.wallB.prism(c, 3.6f, 0, top + 4.5f, 16, true);
-            t.roofB.tile = 2.5f;
+            t.roofB.tile = 2.0f;
             t.roofB.cone(c, 4.3f, top + 4.5f, top + 11.5f, 16, true);
             t.wallB.disc(c, 4.3f, top + 4.5f, 16);
         }
     }
 }
 
-void fountainAndLamps(TownParts& t, Random& r)
+void fountainAndLamps(TownParts& t)
 {
     using namespace town;
     const Vec3 c{centreX, 0, centreZ};
@@ -230,18 +230,17 @@ void fountainAndLamps(TownParts& t, Random& r)
         for (float b : {-1.0f, 1.0f})
             lamp(centreX + a * (squareHalf - 1.5f), centreZ + b * (squareHalf - 1.5f));
     // A well in the north-east corner of the square, a market cross in the south-west.
-    const Vec3 well{centreX + 12, 0, centreZ + 11};
+    const Vec3 well{centreX + wellX, 0, centreZ + wellZ};
     t.stoneB.prism(well, 1.1f, 0, 0.9f, 12, true, false);
     t.stoneB.prism(well, 0.8f, 0.85f, 0.9f, 12, true);
     t.fittingsB.box({well.x - 0.9f, 0.9f, well.z - 0.06f}, {well.x - 0.8f, 2.4f, well.z + 0.06f});
     t.fittingsB.box({well.x + 0.8f, 0.9f, well.z - 0.06f}, {well.x + 0.9f, 2.4f, well.z + 0.06f});
     t.fittingsB.box({well.x - 0.9f, 2.3f, well.z - 0.06f}, {well.x + 0.9f, 2.4f, well.z + 0.06f});
-    const Vec3 cross{centreX - 13, 0, centreZ - 12};
+    const Vec3 cross{centreX + crossX, 0, centreZ + crossZ};
     t.stoneB.box({cross.x - 1.2f, 0, cross.z - 1.2f}, {cross.x + 1.2f, 0.4f, cross.z + 1.2f});
     t.stoneB.box({cross.x - 0.8f, 0.4f, cross.z - 0.8f}, {cross.x + 0.8f, 0.8f, cross.z + 0.8f});
     t.stoneB.box({cross.x - 0.18f, 0.8f, cross.z - 0.18f}, {cross.x + 0.18f, 4.2f, cross.z + 0.18f});
     t.stoneB.box({cross.x - 0.7f, 3.3f, cross.z - 0.14f}, {cross.x + 0.7f, 3.6f, cross.z + 0.14f}, true);
-    (void)r;
 }
 
 } // namespace
@@ -255,7 +254,7 @@ MeshWriter scene()
     streetsAndSquare(t, random, taken);
     quarters(t, random, taken);
     townWall(t);
-    fountainAndLamps(t, random);
+    fountainAndLamps(t);
     MeshWriter mesh;
     // gy008, medieval19, medieval19, medieval21, medieval22, con006
     for (const MeshWriter* part : {&t.ground, &t.wall, &t.stone, &t.roof, &t.plaster, &t.fittings})

@@ -13,5 +13,10 @@ constexpr float wallRadius = 100;             // inner face of the town wall
 constexpr float wallHeight = 9;
 constexpr float groundHalf = 160;             // the paved ground spans centre ± 160 m
 constexpr float fountainRadius = 3.5f;        // the fountain basin in the square's middle
+// The square's other furniture, as offsets from the centre: a well (radius 1.1 m) and a market
+// cross (2.4 m plinth). The rest of the square is open paving.
+constexpr float wellX = 12, wellZ = 11;
+constexpr float crossX = -13, crossZ = -12;
+// Street lamps stand 2 m either side of each street's middle line, every 16 m.
 
 } // namespace town

@@ -51,21 +51,21 @@ Layer townLayer(int width, float scale, uint32_t seed, bool withWindows)
         const float pick = r(0);
         float w;
         float wallTop = 0;
-        if (pick < 0.62f) { // house with a steep gable, sometimes a chimney
+        if (pick < 0.7f) { // house with a steep gable, sometimes a chimney
             w = (26 + 34 * r(1)) * scale;
             const float wall = (34 + 30 * r(2)) * scale;
             gable(cursor, w, wall, w * (0.55f + 0.45f * r(3)));
             if (r(4) < 0.5f)
                 box(cursor + w * (0.2f + 0.5f * r(5)), 5 * scale, wall + w * 0.55f);
             wallTop = wall;
-        } else if (pick < 0.8f) { // tower with a spire
+        } else if (pick < 0.83f) { // tower with a spire
             w = (18 + 12 * r(1)) * scale;
             const float body = (110 + 60 * r(2)) * scale;
             box(cursor, w, body);
             gable(cursor - 2 * scale, w + 4 * scale, body, (40 + 50 * r(3)) * scale);
             box(cursor + w / 2 - 0.75f * scale, 1.5f * scale, body + (46 + 52 * r(3)) * scale);
             wallTop = body;
-        } else if (pick < 0.9f) { // keep with crenellations
+        } else if (pick < 0.93f) { // keep with crenellations
             w = (50 + 24 * r(1)) * scale;
             const float body = (85 + 35 * r(2)) * scale;
             box(cursor, w, body);
@@ -89,7 +89,8 @@ Layer townLayer(int width, float scale, uint32_t seed, bool withWindows)
                         layer.windows.push_back({int(wx), int(wy), std::max(2, int(4 * scale)),
                                                  std::max(2, int(6 * scale)), 0.5f + 2.2f * lit});
                 }
-        cursor += w * (0.7f + 0.35f * hashUnit(seed, index, 9));
+        // Always less than the width: a one-column gap between roofs reads as a crack of sky.
+        cursor += w * (0.65f + 0.3f * hashUnit(seed, index, 9));
         ++index;
     }
     return layer;
@@ -136,7 +137,8 @@ void paintTown(Raster& image, int horizonY, float scale, float glowCentre, bool 
             const float farTop = farLayer.top[size_t(column)];
             const float nearTop = nearLayer.top[size_t(column)];
             const float farCover = clamp01(farTop + 12.0f * scale - aboveHorizon);
-            c = mix(c, mix(duskSky(1.0f, glow), rgb(0.07f, 0.05f, 0.14f), 0.72f), farCover);
+            // The far roofs are always darker than the sky behind them, lighter than the near.
+            c = mix(c, mix(c, rgb(0.06f, 0.045f, 0.11f), 0.7f), farCover);
             const float nearCover = clamp01(nearTop - aboveHorizon);
             // Near roofs: nearly black, a faint warm rim where the glow grazes the edge.
             const float rim = nearCover * (1.0f - smoothstep(0.0f, 3.0f, nearTop - aboveHorizon));

@@ -1,7 +1,7 @@
 // skyline: the backdrop ring drawn round the camera (it is moved to the camera every frame), a
 // band of roofs, towers and spires 300 m out. Its base reaches 60 m below the camera so it stays
-// grounded at any camera height; v runs from 0 at the base to 1 at the highest spire, u once
-// round the ring per 30 m, for the skyline shader's silhouette and window texture.
+// grounded at any camera height. Its texture coordinates address the skyline panorama by
+// direction (below).
 // cubes: a unit cube centred on the origin, one draw range, for the voxel effects.
 #include "Houses.h"
 #include "TownMeshes.h"
@@ -67,12 +67,28 @@ MeshWriter skyline()
         }
         angle += step;
     }
-    // Texture coordinates: u round the ring, v up the band; the builder's world projection does
-    // not suit a ring seen from its centre.
+    // Texture coordinates look the "skyline" panorama up by direction from the ring's centre,
+    // where the camera always is: u once round, v by elevation, the horizon on the picture's row
+    // 430 of 512 (v = 0.16) and the zenith at its top. The roofs then take the colour the picture
+    // has behind them: dark against the glow, lit where its windows are.
+    const float horizonV = 1.0f - 430.0f / 512.0f;
     for (MeshVertex& v : mesh.vertices) {
         const float a = std::atan2(v.position[0], v.position[2]);
-        v.texcoord[0] = (a < 0 ? a + 2 * pi : a) * radius / 30.0f;
-        v.texcoord[1] = (v.position[1] - base) / (highest - base);
+        const float elevation = std::atan2(v.position[1], std::hypot(v.position[0], v.position[2]));
+        v.texcoord[0] = (a < 0 ? a + 2 * pi : a) / (2 * pi);
+        v.texcoord[1] = horizonV + (1 - horizonV) * elevation / (pi / 2);
+    }
+    // A face across the seam (u jumping from 1 back to 0) would smear the whole picture over it;
+    // faces own their vertices, so lifting the low side by one repeat is safe.
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        MeshVertex* t[3] = {&mesh.vertices[mesh.indices[i]], &mesh.vertices[mesh.indices[i + 1]],
+                            &mesh.vertices[mesh.indices[i + 2]]};
+        const float low = std::fmin(t[0]->texcoord[0], std::fmin(t[1]->texcoord[0], t[2]->texcoord[0]));
+        const float high = std::fmax(t[0]->texcoord[0], std::fmax(t[1]->texcoord[0], t[2]->texcoord[0]));
+        if (high - low > 0.5f)
+            for (MeshVertex* v : t)
+                if (v->texcoord[0] < 0.5f)
+                    v->texcoord[0] += 1;
     }
     mesh.computeNormals();
     mesh.computeTangents();

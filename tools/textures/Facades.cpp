@@ -148,8 +148,13 @@ void windows(Output& out)
         if (outside > 0.0f) { // the dressed stone surround
             const float bevel = smoothstep(surround, surround - 4.0f, outside) *
                                 smoothstep(0.0f, 3.0f, outside);
-            texel.colour = rgb(0.64f, 0.58f, 0.48f) * (0.88f + 0.12f * stone + 0.04f * grit);
-            texel.height = 0.6f + 0.15f * bevel;
+            // Dressed blocks: a lintel across the top, jamb stones in courses down the sides.
+            const bool lintel = by + 4.0f < -halfH;
+            const float course = std::fmod(by + 4.0f + halfH + 460.0f, 46.0f);
+            const float joint = lintel ? std::fabs(std::fabs(bx) - halfW) : std::min(course, 46.0f - course);
+            const float cut = 1.0f - smoothstep(0.6f, 1.6f, joint);
+            texel.colour = rgb(0.64f, 0.58f, 0.48f) * (0.88f + 0.12f * stone + 0.04f * grit) * (1.0f - 0.45f * cut);
+            texel.height = 0.6f + 0.15f * bevel - 0.12f * cut;
             texel.specular = 0.1f;
             return texel;
         }

@@ -2,6 +2,7 @@
 // engine's own loader, software and GPU, with the draw ranges its texture-set table needs, sound
 // normals, tangents and texture coordinates, and a real-world size; the generator's table agrees
 // with the one the scenes use; and the generator writes the same bytes on every run.
+#include "TownLayout.h"
 #include "TownMeshes.h"
 #include "rend/RAWMeshLoader.h"
 #include "support/GLTestContext.h"
@@ -143,4 +144,69 @@ TEST(ContentMeshesTest, TheSameSourcesBuildTheSameBytes)
     EXPECT_EQ(first, second);
     // The build's own data/ came from these sources too.
     EXPECT_EQ(first, digests(std::string(CONTENT_DATA) + "/models"));
+}
+
+// Scene authors place effects by TownLayout.h: the square (but for its fountain, well, market
+// cross and corner lamps) and the middle of every street up to the gates must be open to the
+// sky, the town wall must stand where the layout says. Vertical probes over those places must meet only paving.
+TEST(ContentMeshesTest, TheOpenGroundOfTheLayoutIsOpen)
+{
+    using namespace town;
+    ScopedWorkDir work;
+    RAWMeshLoader loader;
+    const Ref<SoftwareMesh> mesh = loader.loadSoftware(modelPath(CONTENT_DATA, "scene"));
+    ASSERT_TRUE(mesh);
+    ASSERT_GE(mesh->bins.size(), 2u);
+    struct Probe {
+        float x, z;
+    };
+    std::vector<Probe> open;
+    for (float x = -squareHalf + 1; x <= squareHalf - 1; x += 2)
+        for (float z = -squareHalf + 1; z <= squareHalf - 1; z += 2) {
+            const bool furniture = std::hypot(x, z) < fountainRadius + 0.6f
+                                   || std::hypot(x - wellX, z - wellZ) < 1.8f
+                                   || (std::fabs(x - crossX) < 1.8f && std::fabs(z - crossZ) < 1.8f)
+                                   || (std::fabs(x) > squareHalf - 2.5f && std::fabs(z) > squareHalf - 2.5f);
+            if (!furniture)
+                open.push_back({centreX + x, centreZ + z});
+        }
+    for (float along = squareHalf; along < wallRadius - 1; along += 2) // up to the gates' arches
+        for (const Probe& p : {Probe{centreX, centreZ + along}, Probe{centreX, centreZ - along},
+                               Probe{centreX + along, centreZ}, Probe{centreX - along, centreZ}})
+            open.push_back(p);
+    // A triangle above the paving covers a probe when the probe lies inside its plan. Upright
+    // faces have no plan: a probe on the line of a house front is not covered by it.
+    auto covers = [&](const SoftwareTriangle& t, const Probe& p) {
+        const float* a = mesh->vertices[t.indices[0]].position;
+        const float* b = mesh->vertices[t.indices[1]].position;
+        const float* c = mesh->vertices[t.indices[2]].position;
+        auto side = [&](const float* u, const float* v) {
+            return (v[0] - u[0]) * (p.z - u[2]) - (v[2] - u[2]) * (p.x - u[0]);
+        };
+        const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+        if (std::fabs(s0 + s1 + s2) < 1e-4f)
+            return false;
+        return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+    };
+    const DrawRange& ground = mesh->bins[0];
+    int blocked = 0;
+    for (size_t i = size_t(ground.indexCount / 3); i < mesh->triangles.size(); ++i) {
+        const SoftwareTriangle& t = mesh->triangles[i];
+        for (const Probe& p : open)
+            if (covers(t, p)) {
+                ++blocked;
+                ADD_FAILURE() << "geometry over the open ground at x " << p.x << ", z " << p.z;
+                break;
+            }
+        if (blocked > 5)
+            break;
+    }
+    // The wall's inner face stands on the layout's radius.
+    int wallAtRadius = 0;
+    const DrawRange& wall = mesh->bins[1];
+    for (int i = wall.firstIndex; i < wall.firstIndex + wall.indexCount; ++i) {
+        const float* p = mesh->vertices[mesh->indices[size_t(i)]].position;
+        wallAtRadius += std::fabs(std::hypot(p[0] - centreX, p[2] - centreZ) - wallRadius) < 0.01f;
+    }
+    EXPECT_GT(wallAtRadius, 100);
 }

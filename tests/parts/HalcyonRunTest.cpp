@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,4 +187,25 @@ TEST(HalcyonRunTest, HarnessShowsTheLoadingScreen)
     const std::string png = readFile("loading.png");
     ASSERT_GT(png.size(), 1000u) << "a picture, not an empty frame";
     EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST(HalcyonRunTest, ABrokenDescriptionFailsTheStartWithTheBoxAndNoCrash)
+{
+    ScopedWorkDir work;
+    // A content set whose description names a song that is not there.
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    ASSERT_EQ(symlink(HALCYON_DATA "/loading", "data/loading"), 0);
+    {
+        FILE* xml = std::fopen("data/demo.xml", "w");
+        ASSERT_NE(xml, nullptr);
+        std::fputs("<demo><song file='music/none.ogg' bpm='125'/><framebuffers/><shaders/>"
+                   "<textures/><models/></demo>", xml);
+        std::fclose(xml);
+    }
+    EXPECT_EQ(runHarness({"--size", "160x90", "play", "0"}, 60), 1) << "the harness reports the box";
+    const auto lines = readLines("log.txt");
+    EXPECT_GE(findLine(lines, "Unable to load song"), 0) << readFile("log.txt");
+    const int failed = findLine(lines, "onInitiate failed");
+    ASSERT_GE(failed, 0);
+    EXPECT_GT(findLine(lines, "[terminate]", failed), failed) << "what was made is released";
 }

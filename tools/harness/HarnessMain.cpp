@@ -24,6 +24,7 @@ namespace {
 
 std::vector<std::string> boxes;
 
+// Start-up failures show a box in halcyon; here they are told on stderr and in the exit code.
 void recordBox(const char* text)
 {
     boxes.push_back(text);

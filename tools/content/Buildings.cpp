@@ -203,8 +203,9 @@ MeshWriter building4()
     stone.tile = 2.5f;
     stone.box({x0, 0, z0}, {-passage, ground, z1});
     stone.box({passage, 0, z0}, {x1, ground, z1});
-    stone.box({-passage, 3.8f, z0}, {passage, ground, z1});
-    soffit(stone, -passage, passage, z1, z0, 3.8f); // passage ceiling
+    // The lintel reaches into both blocks so its ends never share a plane with their faces.
+    // Its underside is the passage ceiling: a closed box, so no face of another shares its edges.
+    stone.box({-passage - 0.3f, 3.8f, z0}, {passage + 0.3f, ground, z1}, true);
 
     timber.tile = upper;
     const float jx0 = x0 - jetty, jx1 = x1 + jetty, jz0 = z0 - jetty, jz1 = z1 + jetty;

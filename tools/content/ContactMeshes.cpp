@@ -240,15 +240,28 @@ int main(int argc, char** argv)
             const float extent = std::sqrt(dot(high - low, high - low));
             viewProjection(views[v].eye, views[v].target, views[v].fov, 0.1f, extent * 4 + 100, matrix);
             glUniformMatrix4fv(glGetUniformLocation(program, "viewProjection"), 1, GL_FALSE, matrix);
-            for (size_t r = 0; r < data.bins.size(); ++r) {
-                glUniform3fv(glGetUniformLocation(program, "tint"), 1, tints[r % 7]);
-                const GLuint texture = r < textures.size() ? textures[r] : 0;
-                glUniform1i(glGetUniformLocation(program, "textured"), texture != 0);
-                glBindTexture(GL_TEXTURE_2D, texture);
-                glDrawElements(GL_TRIANGLES, data.bins[r].indexCount,
-                               data.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(intptr_t(data.bins[r].firstIndex) * data.indexSize));
-            }
+            // Front faces first, then back faces pushed a little deeper: a back face shows only
+            // where nothing faces the camera in front of it, not along every shared edge.
+            auto drawRanges = [&] {
+                for (size_t r = 0; r < data.bins.size(); ++r) {
+                    glUniform3fv(glGetUniformLocation(program, "tint"), 1, tints[r % 7]);
+                    const GLuint texture = r < textures.size() ? textures[r] : 0;
+                    glUniform1i(glGetUniformLocation(program, "textured"), texture != 0);
+                    glBindTexture(GL_TEXTURE_2D, texture);
+                    glDrawElements(GL_TRIANGLES, data.bins[r].indexCount,
+                                   data.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                   reinterpret_cast<void*>(intptr_t(data.bins[r].firstIndex) * data.indexSize));
+                }
+            };
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            drawRanges();
+            glCullFace(GL_FRONT);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.0f, 8.0f);
+            drawRanges();
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glDisable(GL_CULL_FACE);
             glReadPixels(0, 0, viewWidth, viewHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             const int ox = int(v % columns) * viewWidth, oy = int(v / columns) * viewHeight;
             for (int y = 0; y < viewHeight; ++y) // GL's rows run bottom-up

@@ -210,6 +210,7 @@ void fountainAndLamps(TownParts& t)
     t.fittingsB.tile = 1.5f;
     t.fittingsB.prism(c, 0.35f, 0.8f, 3.2f, 8, true);
     t.fittingsB.cone(c, 0.5f, 3.2f, 3.8f, 8, true);
+    t.fittingsB.disc(c, 0.5f, 3.2f, 8);
 
     // Lamp posts at the house fronts along the streets, alternating sides, and round the square.
     auto lamp = [&](float x, float z) {

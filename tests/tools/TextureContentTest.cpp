@@ -197,6 +197,23 @@ TEST(TextureContentTest, FlatFillsHoldTheirValuesEverywhere)
     }
 }
 
+TEST(TextureContentTest, DetailTexturesAverageMidGreySoTheirMultiplyKeepsTheBase)
+{
+    for (const char* file : {"textures/detail01.png", "textures/detail02.png"}) {
+        SCOPED_TRACE(file);
+        const DecodedImage image = decode(file);
+        ASSERT_FALSE(image.pixels.empty());
+        double sum = 0;
+        int clipped = 0;
+        for (uint8_t v : image.pixels) {
+            sum += v;
+            clipped += v == 0 || v == 255;
+        }
+        EXPECT_NEAR(sum / double(image.pixels.size()), 127.5, 3.0);
+        EXPECT_LT(clipped, int(image.pixels.size() / 100)) << "detail crushed to black or white";
+    }
+}
+
 TEST(TextureContentTest, SpriteAndLookupTablesKeepTheirShapes)
 {
     // The sprite: brightest in the middle, falling along the radius, black at the rim.

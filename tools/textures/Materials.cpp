@@ -126,8 +126,9 @@ Texel limeRender(float u, float v, uint32_t seed)
     Colour colour = mix(rgb(0.84f, 0.78f, 0.65f), rgb(0.78f, 0.64f, 0.44f), smoothstep(0.3f, 0.8f, wash));
     colour = mix(colour, rgb(0.55f, 0.53f, 0.50f), 0.55f * smoothstep(0.45f, 0.9f, grime));
     colour = colour * (0.9f + 0.07f * lumps + 0.06f * grit + 0.05f * sweep);
-    if (speck > 0.62f)
-        colour = colour * 0.75f; // soot and grit specks
+    // Soot and grit specks, thinned out by a slow field so they gather in places.
+    if (speck > 0.66f - 0.12f * grime)
+        colour = colour * 0.78f;
     Texel texel;
     texel.colour = colour;
     texel.height = 0.55f + 0.08f * lumps + 0.05f * sweep + 0.03f * grit;

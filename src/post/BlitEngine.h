@@ -7,13 +7,10 @@
 #include "Object.h"
 #include "Stream.h"
 #include "post/MultiPassEngine.h"
+#include "post/PostRandom.h"
 #include "rend/Device.h"
 
 #include <string>
-
-// The engine's multiplicative generator (state x 16807 mod 2^32) mapped to [-1, 1) through the
-// float bit pattern; the blit noise and the SSAO kernel both step it.
-float postRandomValue(uint32_t& state);
 
 class BlitEngine : public Object {
 public:
@@ -73,5 +70,4 @@ public:
     float noiseParams[3] = {0, 0, 0};
     int32_t outputWidth = 0, outputHeight = 0;
     uint32_t noiseSeed = 0x12345678u;
-    Ref<VertexArrayObject> vertexArrays[8];
 };

@@ -33,6 +33,9 @@ public:
     static VertexBuffer* sharedQuad();
     // Creates the shared quad when it does not exist yet; the caller keeps a handle to it.
     static Ref<VertexBuffer> acquireQuad();
+    // Drops the caller's handle; the last holder also makes the quad forgotten, so the next
+    // acquire creates a fresh one (on whatever context is current then).
+    static void releaseQuad(Ref<VertexBuffer>& handle);
 
     Ref<Framebuffer> firstTarget;
     Ref<Framebuffer> secondTarget;
@@ -41,9 +44,10 @@ public:
     Ref<Program> program;
 
 protected:
-    // Binds the target, a sampler set (when the index exists) and draws the quad.
-    void drawPass(Device& device, Framebuffer* target, const SamplerSets& samplerSets,
-                  size_t samplerSet);
+    // Binds the target (which sets the viewport) and the program, before the pass's uniforms.
+    void beginPass(Device& device, Framebuffer* target);
+    // Binds one sampler set (none when the index is beyond the array) and draws the quad.
+    void drawPass(Device& device, const SamplerSets& samplerSets, size_t samplerSet);
     void drawQuad(Device& device);
 };
 

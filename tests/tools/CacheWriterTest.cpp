@@ -10,21 +10,6 @@
 
 namespace {
 
-Ref<Envelope> envelope(std::initializer_list<std::pair<float, float>> keys, int32_t shape)
-{
-    Ref<Envelope> e = new Envelope();
-    for (const auto& [time, value] : keys) {
-        EnvelopeKey* key = new EnvelopeKey();
-        key->time = time;
-        key->value = value;
-        key->shape = shape;
-        key->param[1] = 0.25f;
-        e->addKey(key);
-    }
-    e->postBehavior = Envelope::BehaviorRepeat;
-    return e;
-}
-
 void expectFloats(InputStream& in, std::initializer_list<float> values)
 {
     for (float expected : values) {
@@ -50,9 +35,20 @@ TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
     blit.lightStreaks.weights[1][3] = 0.01f;
     blit.ssao.radius = 0.35f;
     blit.radialBlur.origin[0] = 0.4f;
-    const Ref<Envelope> cameraSelect = envelope({{0, 0}, {32, 1}, {64, 2}}, Envelope::ShapeStepped);
-    const Ref<Envelope> exposure = envelope({{0, 0.6f}, {100, 1.1f}}, Envelope::ShapeHermite);
-    ASSERT_TRUE(CacheWriter().blit(blit).envelope(*cameraSelect).floats({0.5f, 8.0f}).envelope(*exposure).save("intro.dat"));
+    const Ref<Envelope> cameraSelect
+        = tuningEnvelope({{64, 2, Envelope::ShapeStepped},
+                          {0, 0, Envelope::ShapeStepped},
+                          {32, 1, Envelope::ShapeStepped}},
+                         Envelope::BehaviorConstant, Envelope::BehaviorRepeat);
+    const Ref<Envelope> exposure
+        = tuningEnvelope({{0, 0.6f, Envelope::ShapeHermite}, {100, 1.1f, Envelope::ShapeHermite}});
+    exposure->getLastKey()->param[1] = 0.25f;
+    ASSERT_TRUE(CacheWriter()
+                    .blit(blit)
+                    .envelope(*cameraSelect)
+                    .floats({0.5f, 8.0f})
+                    .envelope(*exposure)
+                    .save("intro.dat"));
 
     InputStream in;
     ASSERT_TRUE(in.open("intro.dat"));
@@ -73,7 +69,9 @@ TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
     ASSERT_TRUE(in.readTag("GLOW"));
     expectFloats(in, {0.5f, 0.5f, 0.5f, 0.8f});
     ASSERT_TRUE(in.readTag("LSTK"));
-    expectFloats(in, {0.5f, 0.5f, 0.5f, 2.0f, 1, 1, -1, 1, 0.25f, 0.1875f, 0.125f, 0.06f, 0.25f, 0.1875f, 0.125f, 0.01f});
+    expectFloats(in,
+                 {0.5f, 0.5f, 0.5f, 2.0f, 1, 1, -1, 1, 0.25f, 0.1875f, 0.125f, 0.06f, 0.25f,
+                  0.1875f, 0.125f, 0.01f});
     ASSERT_TRUE(in.readTag("SSAO"));
     expectFloats(in, {1.0f, 1024.0f, 0.35f, 0, 1.0f, 1.0f, 1.0f, 1.0f});
     EXPECT_TRUE(in.readTag("MOTB"));
@@ -87,7 +85,8 @@ TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
     EXPECT_TRUE(in.atEnd());
     EXPECT_EQ(select.getKeyCount(), 3);
     EXPECT_EQ(select.postBehavior, Envelope::BehaviorRepeat);
-    EXPECT_EQ(select.evaluate(40), 1.0f);
+    EXPECT_EQ(select.evaluate(40), 1.0f); // keys given out of order come back sorted
+    EXPECT_EQ(select.getFirstKey()->next->time, 32.0f);
     EXPECT_EQ(readExposure.getLastKey()->param[1], 0.25f);
     EXPECT_EQ(readExposure.getLastKey()->shape, Envelope::ShapeHermite);
     EXPECT_FLOAT_EQ(readExposure.evaluate(50), exposure->evaluate(50));

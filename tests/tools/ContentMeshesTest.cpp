@@ -25,8 +25,16 @@ const struct MeshCase {
     std::vector<std::string> textureSets;
     float lowest, highestAtLeast, highestAtMost;
 } meshCases[] = {
-    {"scene", {"gy008", "medieval19", "medieval19", "medieval21", "medieval22", "con006"}, 0, 12, 30},
-    {"building1", {"gy008", "con006", "con006", "medieval19", "medieval16", "windows", "medieval16"}, 0, 9, 30},
+    {"scene",
+     {"gy008", "medieval19", "medieval19", "medieval21", "medieval22", "con006"},
+     0,
+     12,
+     30},
+    {"building1",
+     {"gy008", "con006", "con006", "medieval19", "medieval16", "windows", "medieval16"},
+     0,
+     9,
+     30},
     {"building2", {"gy008", "medieval19", "medieval16", "windows"}, 0, 9, 25},
     {"building3", {"medieval19", "medieval16", "windows"}, 0, 15, 45},
     {"building4", {"gy008", "medieval19", "medieval16", "windows"}, 0, 8, 25},
@@ -86,9 +94,10 @@ TEST(ContentMeshesTest, EveryMeshLoadsWithTheRangesItsTextureSetsNeed)
             low = std::fmin(low, v.position[1]);
             high = std::fmax(high, v.position[1]);
             badNormals += std::fabs(length(v.normal, 3) - 1) > 1e-3f;
-            const float across = v.normal[0] * v.tangent[0] + v.normal[1] * v.tangent[1] + v.normal[2] * v.tangent[2];
+            const float across = v.normal[0] * v.tangent[0] + v.normal[1] * v.tangent[1]
+                + v.normal[2] * v.tangent[2];
             badTangents += std::fabs(length(v.tangent, 3) - 1) > 1e-3f || std::fabs(across) > 1e-3f
-                           || std::fabs(v.tangent[3]) != 1.0f;
+                || std::fabs(v.tangent[3]) != 1.0f;
             badTexcoords += !std::isfinite(v.texcoord[0]) || !std::isfinite(v.texcoord[1]);
         }
         EXPECT_EQ(badNormals, 0);
@@ -136,10 +145,12 @@ TEST(ContentMeshesTest, TheSameSourcesBuildTheSameBytes)
     ScopedWorkDir work;
     std::filesystem::create_directories("content");
     for (const char* run : {"first", "second"}) {
-        const std::string command = std::string(CONTENT_TOOL) + " content " + run + " > " + run + ".log";
+        const std::string command
+            = std::string(CONTENT_TOOL) + " content " + run + " > " + run + ".log";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    const std::map<std::string, uint64_t> first = digests("first/models"), second = digests("second/models");
+    const std::map<std::string, uint64_t> first = digests("first/models"),
+                                          second = digests("second/models");
     EXPECT_EQ(first.size(), std::size(meshCases));
     EXPECT_EQ(first, second);
     // The build's own data/ came from these sources too.
@@ -148,7 +159,8 @@ TEST(ContentMeshesTest, TheSameSourcesBuildTheSameBytes)
 
 // Scene authors place effects by TownLayout.h: the square (but for its fountain, well, market
 // cross and corner lamps) and the middle of every street up to the gates must be open to the
-// sky, the town wall must stand where the layout says. Vertical probes over those places must meet only paving.
+// sky, the town wall must stand where the layout says. Vertical probes over those places must
+// meet only paving.
 TEST(ContentMeshesTest, TheOpenGroundOfTheLayoutIsOpen)
 {
     using namespace town;
@@ -164,9 +176,9 @@ TEST(ContentMeshesTest, TheOpenGroundOfTheLayoutIsOpen)
     for (float x = -squareHalf + 1; x <= squareHalf - 1; x += 2)
         for (float z = -squareHalf + 1; z <= squareHalf - 1; z += 2) {
             const bool furniture = std::hypot(x, z) < fountainRadius + 0.6f
-                                   || std::hypot(x - wellX, z - wellZ) < 1.8f
-                                   || (std::fabs(x - crossX) < 1.8f && std::fabs(z - crossZ) < 1.8f)
-                                   || (std::fabs(x) > squareHalf - 2.5f && std::fabs(z) > squareHalf - 2.5f);
+                || std::hypot(x - wellX, z - wellZ) < 1.8f
+                || (std::fabs(x - crossX) < 1.8f && std::fabs(z - crossZ) < 1.8f)
+                || (std::fabs(x) > squareHalf - 2.5f && std::fabs(z) > squareHalf - 2.5f);
             if (!furniture)
                 open.push_back({centreX + x, centreZ + z});
         }

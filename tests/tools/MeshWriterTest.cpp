@@ -111,7 +111,8 @@ TEST(MeshWriterTest, PlainAndGzipFilesLoadAlikeThroughTheEngineLoader)
     const Ref<SoftwareMesh> packed = loader.loadSoftware("quad.rmzh");
     ASSERT_TRUE(plain && packed);
     ASSERT_EQ(plain->vertices.size(), packed->vertices.size());
-    EXPECT_EQ(0, std::memcmp(plain->vertices[2].tangent, packed->vertices[2].tangent, sizeof(float) * 4));
+    EXPECT_EQ(
+        0, std::memcmp(plain->vertices[2].tangent, packed->vertices[2].tangent, sizeof(float) * 4));
     EXPECT_EQ(plain->triangles.size(), 2u);
     EXPECT_EQ(plain->bins.size(), 2u);
 }
@@ -151,8 +152,10 @@ TEST(MeshWriterTest, AVertexWithoutUsableTextureCoordinatesStillGetsAPerpendicul
     mesh.computeTangents();
     for (const MeshVertex& v : mesh.vertices) {
         EXPECT_FLOAT_EQ(v.normal[1], 1.0f);
-        const float dot = v.normal[0] * v.tangent[0] + v.normal[1] * v.tangent[1] + v.normal[2] * v.tangent[2];
-        const float length = v.tangent[0] * v.tangent[0] + v.tangent[1] * v.tangent[1] + v.tangent[2] * v.tangent[2];
+        const float dot
+            = v.normal[0] * v.tangent[0] + v.normal[1] * v.tangent[1] + v.normal[2] * v.tangent[2];
+        const float length = v.tangent[0] * v.tangent[0] + v.tangent[1] * v.tangent[1]
+            + v.tangent[2] * v.tangent[2];
         EXPECT_NEAR(dot, 0.0f, 1e-6f);
         EXPECT_NEAR(length, 1.0f, 1e-6f);
     }

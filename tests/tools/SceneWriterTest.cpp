@@ -69,10 +69,8 @@ TEST(SceneWriterTest, AChoreographyReadsBackToTheSameItemsKeysAndLights)
             int32_t channels;
         } expected[] = {
             {"Camera", ItemCamera, 6}, // the loader names every camera "Camera"
-            {"Cart", ItemNullObject, 9},
-            {"Lantern", ItemLight, 9},
-            {"Beam", ItemLight, 9},
-            {"Building1.lwo", ItemObjectLayer, 9},
+            {"Cart", ItemNullObject, 9}, {"Lantern", ItemLight, 9},
+            {"Beam", ItemLight, 9},      {"Building1.lwo", ItemObjectLayer, 9},
         };
         for (size_t i = 0; i < items.size(); ++i) {
             SCOPED_TRACE(expected[i].name);
@@ -90,8 +88,9 @@ TEST(SceneWriterTest, AChoreographyReadsBackToTheSameItemsKeysAndLights)
         EXPECT_EQ(keyTime(*camera.channels[1], 2), 64.0f);
         EXPECT_EQ(camera.channels[1]->getLastKey()->shape, Envelope::ShapeStepped);
         EXPECT_EQ(camera.channels[1]->getFirstKey()->next->shape, Envelope::ShapeLinear);
-        EXPECT_FLOAT_EQ(camera.channels[1]->evaluate(16.0f), 12.0f); // halfway down the linear crane
-        EXPECT_FLOAT_EQ(camera.channels[3]->evaluate(64.0f), 0.5f);  // heading held from beat 32
+        EXPECT_FLOAT_EQ(camera.channels[1]->evaluate(16.0f),
+                        12.0f);                                     // halfway down the linear crane
+        EXPECT_FLOAT_EQ(camera.channels[3]->evaluate(64.0f), 0.5f); // heading held from beat 32
         EXPECT_EQ(camera.animated[0], 1);
 
         // The cart: repeat after its last key, dissolve envelope, scale channels at rest.
@@ -136,8 +135,12 @@ TEST(SceneWriterTest, WhatTheReaderWouldMisreadIsRefused)
         {"a name holding a keyword", [](Choreography& s) { s.null("LightTypeMarker"); }},
         {"a name with a blank", [](Choreography& s) { s.null("Town Hall"); }},
         {"a path holding a keyword", [](Choreography& s) { s.object("Objects/ShadowTypes.lwo"); }},
-        {"a 2-D Bezier key", [](Choreography& s) { s.null("Bead").at(4).position(1, 2, 3).record().channels[0].keys[0].shape = 5; }},
-        {"a parent that is not in the scene", [](Choreography& s) { s.null("Orphan").record().parent = 0x10000063; }},
+        {"a 2-D Bezier key",
+         [](Choreography& s) {
+             s.null("Bead").at(4).position(1, 2, 3).record().channels[0].keys[0].shape = 5;
+         }},
+        {"a parent that is not in the scene",
+         [](Choreography& s) { s.null("Orphan").record().parent = 0x10000063; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,12 +159,15 @@ TEST(SceneWriterTest, ItemIdsCarryTheirTypeInTheTopDigit)
     const struct {
         uint32_t id, expected;
     } cases[] = {
-        {s.object("Objects/Building2.lwo").id(), 0x10000000}, {s.null("Pivot").id(), 0x10000001},
-        {s.light("Key", LightSetup()).id(), 0x20000000},      {s.light("Fill", LightSetup()).id(), 0x20000001},
+        {s.object("Objects/Building2.lwo").id(), 0x10000000},
+        {s.null("Pivot").id(), 0x10000001},
+        {s.light("Key", LightSetup()).id(), 0x20000000},
+        {s.light("Fill", LightSetup()).id(), 0x20000001},
         {s.camera("Main").id(), 0x30000000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.id, c.expected);
     EXPECT_NE(s.scene.text().find("AddCamera 30000000\n"), std::string::npos);
-    EXPECT_NE(s.scene.text().find("LoadObjectLayer 1 10000000 Objects/Building2.lwo\n"), std::string::npos);
+    EXPECT_NE(s.scene.text().find("LoadObjectLayer 1 10000000 Objects/Building2.lwo\n"),
+              std::string::npos);
 }

@@ -36,13 +36,29 @@ void writeBlitBlock(OutputStream& out, const BlitBlock& b)
     writeFloats(out, &b.lightStreaks.weights[0][0], 8);
     out.writeTag("SSAO");
     const SSAOBlock& s = b.ssao;
-    for (float v : {s.nearPlane, s.farPlane, s.radius, s.attBias, s.attScale, s.attPower, s.giScale, s.depthScale})
+    for (float v : {s.nearPlane, s.farPlane, s.radius, s.attBias, s.attScale, s.attPower, s.giScale,
+                    s.depthScale})
         out.writeFloat(v);
     out.writeTag("MOTB");
     out.writeTag("RADB");
     writeFloats(out, b.radialBlur.color, 4);
     writeFloats(out, b.radialBlur.origin, 2);
     writeFloats(out, b.radialBlur.radialParams, 2);
+}
+
+Ref<Envelope> tuningEnvelope(std::initializer_list<TuningKey> keys, int32_t pre, int32_t post)
+{
+    Ref<Envelope> envelope = new Envelope();
+    for (const TuningKey& k : keys) {
+        EnvelopeKey* key = new EnvelopeKey();
+        key->time = k.beat;
+        key->value = k.value;
+        key->shape = k.shape;
+        envelope->addKey(key);
+    }
+    envelope->preBehavior = pre;
+    envelope->postBehavior = post;
+    return envelope;
 }
 
 CacheWriter& CacheWriter::blit(const BlitBlock& block)

@@ -4,6 +4,7 @@
 // construction values, so a scene only states what it tunes.
 #pragma once
 
+#include "Object.h"
 #include "Stream.h"
 
 #include <cstdint>
@@ -47,6 +48,17 @@ struct BlitBlock {
 };
 
 void writeBlitBlock(OutputStream& out, const BlitBlock& blit);
+
+// A key of a tuning envelope: the scenes evaluate these at their own time, in beats, so unlike
+// scene-file keys they are written as they are. Shapes as Envelope's (4 stepped: a cut).
+struct TuningKey {
+    float beat;
+    float value;
+    int32_t shape = 3; // linear
+};
+// An envelope from keys in any order, with its behaviours before the first and after the last.
+Ref<Envelope> tuningEnvelope(std::initializer_list<TuningKey> keys, int32_t pre = 1,
+                             int32_t post = 1);
 
 class CacheWriter {
 public:

@@ -7,7 +7,8 @@
 
 float Choreography::seconds(float beat)
 {
-    const float readerScale = 100.0f * 0.016666668f; // the scenes' time scale, as the reader applies it
+    const float readerScale
+        = 100.0f * 0.016666668f; // the scenes' time scale, as the reader applies it
     const float plain = beat * 0.6f;
     float below = plain, above = plain;
     for (int step = 0; step < 8; ++step) {
@@ -32,8 +33,14 @@ Choreography::Item Choreography::object(const std::string& path, int32_t layer)
 {
     return Item(this, scene.addObjectLayer(path, layer));
 }
-Choreography::Item Choreography::null(const std::string& name) { return Item(this, scene.addNull(name)); }
-Choreography::Item Choreography::camera(const std::string& name) { return Item(this, scene.addCamera(name)); }
+Choreography::Item Choreography::null(const std::string& name)
+{
+    return Item(this, scene.addNull(name));
+}
+Choreography::Item Choreography::camera(const std::string& name)
+{
+    return Item(this, scene.addCamera(name));
+}
 
 Choreography::Item Choreography::light(const std::string& name, const LightSetup& setup)
 {
@@ -96,7 +103,10 @@ Choreography::Item& Choreography::Item::rotation(float heading, float pitch, flo
     return *this;
 }
 
-Choreography::Item& Choreography::Item::scale(float uniform) { return scale(uniform, uniform, uniform); }
+Choreography::Item& Choreography::Item::scale(float uniform)
+{
+    return scale(uniform, uniform, uniform);
+}
 
 Choreography::Item& Choreography::Item::scale(float x, float y, float z)
 {

@@ -12,7 +12,7 @@
 enum class Ease : int32_t {
     Smooth = 0, // TCB with neutral parameters: a Catmull-Rom path through the keys
     Linear = 3,
-    Step = 4,   // holds until the next key: a cut
+    Step = 4, // holds until the next key: a cut
 };
 
 struct LightSetup {
@@ -68,7 +68,10 @@ public:
     Item camera(const std::string& name);
     Item light(const std::string& name, const LightSetup& setup);
 
-    bool save(const std::string& path, std::string* error = nullptr) const { return scene.save(path, error); }
+    bool save(const std::string& path, std::string* error = nullptr) const
+    {
+        return scene.save(path, error);
+    }
 
     SceneWriter scene;
 };

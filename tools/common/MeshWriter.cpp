@@ -86,7 +86,8 @@ void MeshWriter::computeNormals()
     for (MeshVertex& v : vertices)
         std::fill(v.normal, v.normal + 3, 0.0f);
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        MeshVertex* t[3] = {&vertices[indices[i]], &vertices[indices[i + 1]], &vertices[indices[i + 2]]};
+        MeshVertex* t[3]
+            = {&vertices[indices[i]], &vertices[indices[i + 1]], &vertices[indices[i + 2]]};
         float e1[3], e2[3], n[3];
         sub(t[1]->position, t[0]->position, e1);
         sub(t[2]->position, t[0]->position, e2);
@@ -134,7 +135,8 @@ void MeshWriter::computeTangents()
             t[k] -= n[k] * d;
         if (!normalise(t)) {
             // Any perpendicular will do; pick the axis least aligned with the normal.
-            const float axis[3] = {std::fabs(n[0]) < 0.9f ? 1.0f : 0.0f, std::fabs(n[0]) < 0.9f ? 0.0f : 1.0f, 0};
+            const float axis[3]
+                = {std::fabs(n[0]) < 0.9f ? 1.0f : 0.0f, std::fabs(n[0]) < 0.9f ? 0.0f : 1.0f, 0};
             float side[3];
             cross(n, axis, side);
             cross(side, n, t); // never in place: cross reads its inputs while it writes
@@ -165,8 +167,14 @@ void MeshWriter::encode(OutputStream& out) const
     out.writeUint32(uint32_t(vertices.size()));
     for (const MeshVertex& v : vertices) {
         // The float attributes in storage order, then the colour bytes.
-        const struct { uint32_t flag; const float* values; int count; } attributes[] = {
-            {MeshPosition, v.position, 3}, {MeshNormal, v.normal, 3}, {MeshTangent, v.tangent, 4}, {MeshTexcoord, v.texcoord, 2}};
+        const struct {
+            uint32_t flag;
+            const float* values;
+            int count;
+        } attributes[] = {{MeshPosition, v.position, 3},
+                          {MeshNormal, v.normal, 3},
+                          {MeshTangent, v.tangent, 4},
+                          {MeshTexcoord, v.texcoord, 2}};
         for (const auto& attribute : attributes)
             if (flags & attribute.flag)
                 for (int i = 0; i < attribute.count; ++i)
@@ -189,10 +197,12 @@ void MeshWriter::encode(OutputStream& out) const
     out.writeUint32(uint32_t(ranges.size()));
     for (size_t r = 0; r < ranges.size(); ++r) {
         DrawRange range = ranges[r];
-        const size_t end = r + 1 < ranges.size() ? size_t(ranges[r + 1].firstIndex) : indices.size();
+        const size_t end
+            = r + 1 < ranges.size() ? size_t(ranges[r + 1].firstIndex) : indices.size();
         range.indexCount = int32_t(end - size_t(range.firstIndex));
         if (range.indexCount > 0) {
-            const auto span = std::minmax_element(indices.begin() + range.firstIndex, indices.begin() + end);
+            const auto span
+                = std::minmax_element(indices.begin() + range.firstIndex, indices.begin() + end);
             range.lowestVertex = int32_t(*span.first);
             range.highestVertex = int32_t(*span.second);
         }

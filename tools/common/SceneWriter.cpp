@@ -15,11 +15,13 @@ namespace {
 // name holding one of these would be misread. (Names never stand inside envelope blocks, so the
 // block markers need no check.)
 const char* const readerKeywords[] = {
-    "AddNullObject", "AddBone", "BoneName", "BoneRestPosition", "BoneRestDirection", "BoneRestLength",
-    "ScaleBoneStrength", "BoneStrength", "BoneWeightMapName", "AddLight", "LightName", "ShadowType",
-    "LightColor", "LightIntensity", "LightType", "LightFalloffType", "LightRange", "LightConeAngle",
-    "LightEdgeAngle", "LightProjImage", "AddCamera", "ObjectDissolve", "LoadObjectLayer", "NumChannels",
-    "Channel", "TargetItem", "ParentItem", "PivotPosition",
+    "AddNullObject",     "AddBone",        "BoneName",          "BoneRestPosition",
+    "BoneRestDirection", "BoneRestLength", "ScaleBoneStrength", "BoneStrength",
+    "BoneWeightMapName", "AddLight",       "LightName",         "ShadowType",
+    "LightColor",        "LightIntensity", "LightType",         "LightFalloffType",
+    "LightRange",        "LightConeAngle", "LightEdgeAngle",    "LightProjImage",
+    "AddCamera",         "ObjectDissolve", "LoadObjectLayer",   "NumChannels",
+    "Channel",           "TargetItem",     "ParentItem",        "PivotPosition",
 };
 
 std::string number(float value)
@@ -53,12 +55,14 @@ bool writeEnvelope(std::string& out, const SceneChannel& channel, float rest, st
             error = "key shape " + std::to_string(key.shape) + " cannot be written";
             return false;
         }
-        out += "  Key " + number(key.value) + " " + number(key.seconds) + " " + std::to_string(key.shape);
+        out += "  Key " + number(key.value) + " " + number(key.seconds) + " "
+            + std::to_string(key.shape);
         for (float p : {key.tension, key.continuity, key.bias, key.inTangent, key.outTangent, 0.0f})
             out += " " + number(p);
         out += "\n";
     }
-    out += "  Behaviors " + std::to_string(channel.pre) + " " + std::to_string(channel.post) + "\n}\n";
+    out += "  Behaviors " + std::to_string(channel.pre) + " " + std::to_string(channel.post)
+        + "\n}\n";
     return true;
 }
 
@@ -69,8 +73,8 @@ bool sceneNameIsSafe(const std::string& name)
     if (name.empty())
         return false;
     for (char c : name) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                           || c == '_' || c == '.' || c == '-' || c == '/';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+            || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-' || c == '/';
         if (!plain)
             return false;
     }
@@ -80,7 +84,8 @@ bool sceneNameIsSafe(const std::string& name)
     return true;
 }
 
-uint32_t SceneWriter::add(SceneItemType type, const std::string& name, const std::string& path, int32_t layer)
+uint32_t SceneWriter::add(SceneItemType type, const std::string& name, const std::string& path,
+                          int32_t layer)
 {
     SceneItemRecord record;
     record.type = type;
@@ -113,16 +118,17 @@ std::string SceneWriter::text(std::string* error) const
     std::string why;
     std::string out = "LWSC\n5\n\n";
     out += "FirstFrame " + std::to_string(firstFrame) + "\nLastFrame " + std::to_string(lastFrame)
-           + "\nFrameStep 1\nFramesPerSecond " + std::to_string(framesPerSecond) + "\n";
+        + "\nFrameStep 1\nFramesPerSecond " + std::to_string(framesPerSecond) + "\n";
     for (const SceneItemRecord& item : items) {
         const bool layer = item.type == SceneObject && !item.path.empty();
         if (!sceneNameIsSafe(layer ? item.path : item.name)) {
             why = "name \"" + (layer ? item.path : item.name) + "\" would not read back";
             break;
         }
-        if (item.parent != 0 && std::none_of(items.begin(), items.end(), [&](const SceneItemRecord& other) {
-                return other.id == item.parent && &other != &item;
-            })) {
+        if (item.parent != 0
+            && std::none_of(items.begin(), items.end(), [&](const SceneItemRecord& other) {
+                   return other.id == item.parent && &other != &item;
+               })) {
             why = "item " + hex(item.id) + " names a parent that is not in the scene";
             break;
         }
@@ -130,7 +136,8 @@ std::string SceneWriter::text(std::string* error) const
         switch (item.type) {
         case SceneObject:
             if (layer)
-                out += "LoadObjectLayer " + std::to_string(item.layer) + " " + hex(item.id) + " " + item.path + "\n";
+                out += "LoadObjectLayer " + std::to_string(item.layer) + " " + hex(item.id) + " "
+                    + item.path + "\n";
             else
                 out += "AddNullObject " + hex(item.id) + " " + item.name + "\n";
             out += "ObjectMotion\n";
@@ -158,7 +165,8 @@ std::string SceneWriter::text(std::string* error) const
                 break;
         }
         if (item.type == SceneLight) {
-            out += "LightColor " + number(item.color[0]) + " " + number(item.color[1]) + " " + number(item.color[2]) + "\n";
+            out += "LightColor " + number(item.color[0]) + " " + number(item.color[1]) + " "
+                + number(item.color[2]) + "\n";
             if (item.intensityEnvelope.keys.empty()) {
                 out += "LightIntensity " + number(item.intensity) + "\n";
             } else {
@@ -166,10 +174,11 @@ std::string SceneWriter::text(std::string* error) const
                 if (!writeEnvelope(out, item.intensityEnvelope, 0, why))
                     break;
             }
-            out += "LightType " + std::to_string(item.lightType) + "\nLightFalloffType " + std::to_string(item.falloff)
-                   + "\nLightRange " + number(item.range) + "\nLightConeAngle " + number(item.coneDegrees)
-                   + "\nLightEdgeAngle " + number(item.edgeDegrees) + "\nShadowType "
-                   + std::to_string(item.shadowType) + "\n";
+            out += "LightType " + std::to_string(item.lightType) + "\nLightFalloffType "
+                + std::to_string(item.falloff) + "\nLightRange " + number(item.range)
+                + "\nLightConeAngle " + number(item.coneDegrees) + "\nLightEdgeAngle "
+                + number(item.edgeDegrees) + "\nShadowType " + std::to_string(item.shadowType)
+                + "\n";
         }
     }
     if (!why.empty()) {

@@ -27,11 +27,11 @@ enum SceneItemType : uint32_t { SceneObject = 1, SceneLight = 2, SceneCamera = 3
 
 struct SceneItemRecord {
     SceneItemType type = SceneObject;
-    uint32_t id = 0;     // type << 28 | serial
-    std::string name;    // nulls, lights, cameras
-    std::string path;    // object layers: the file named by LoadObjectLayer
-    int32_t layer = 0;   // object layers from 1; 0 for a null
-    uint32_t parent = 0; // an item id, 0 for none
+    uint32_t id = 0;          // type << 28 | serial
+    std::string name;         // nulls, lights, cameras
+    std::string path;         // object layers: the file named by LoadObjectLayer
+    int32_t layer = 0;        // object layers from 1; 0 for a null
+    uint32_t parent = 0;      // an item id, 0 for none
     SceneChannel channels[9]; // position, heading/pitch/bank, scale; cameras use the first six
     SceneChannel dissolve;    // objects; written only when it has keys
     // Lights.
@@ -67,7 +67,8 @@ public:
     std::vector<SceneItemRecord> items;
 
 private:
-    uint32_t add(SceneItemType type, const std::string& name, const std::string& path, int32_t layer);
+    uint32_t add(SceneItemType type, const std::string& name, const std::string& path,
+                 int32_t layer);
     uint32_t serials[4] = {0, 0, 0, 0};
 };
 

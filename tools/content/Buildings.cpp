@@ -23,12 +23,13 @@ void pane(MeshBuilder& to, Vec3 c, Vec3 out, float width, float height, int vari
     const Vec3 half = along * (width * 0.5f);
     const float bayU = 0.5f * float(variant % 2), bayV = 0.5f * float((variant / 2) % 2);
     const float u0 = bayU + 0.085f, u1 = bayU + 0.415f, v0 = bayV + 0.025f, v1 = bayV + 0.475f;
-    to.quad(o - half, o + half, o + half + Vec3{0, height, 0}, o - half + Vec3{0, height, 0}, {u0, v0}, {u1, v0},
-            {u1, v1}, {u0, v1});
+    to.quad(o - half, o + half, o + half + Vec3{0, height, 0}, o - half + Vec3{0, height, 0},
+            {u0, v0}, {u1, v0}, {u1, v1}, {u0, v1});
 }
 
 // Panes in a row along a wall from a to b (at the wall plane) at sill height y.
-void paneRow(MeshBuilder& to, Vec3 a, Vec3 b, Vec3 out, float y, int count, float width, float height)
+void paneRow(MeshBuilder& to, Vec3 a, Vec3 b, Vec3 out, float y, int count, float width,
+             float height)
 {
     for (int i = 0; i < count; ++i) {
         const float t = (float(i) + 0.5f) / float(count);
@@ -47,10 +48,12 @@ void walls(MeshBuilder& to, float x0, float x1, float z0, float z1, float y0, fl
     to.wall({x0, 0, z1}, {x0, 0, z0}, y0, y1);
 }
 
-// A level face seen from below (a jetty's or passage's ceiling), whatever order the corners come in.
+// A level face seen from below (a jetty's or passage's ceiling), whatever order the corners
+// come in.
 void soffit(MeshBuilder& to, float xa, float xb, float za, float zb, float y)
 {
-    const float x0 = std::fmin(xa, xb), x1 = std::fmax(xa, xb), z0 = std::fmin(za, zb), z1 = std::fmax(za, zb);
+    const float x0 = std::fmin(xa, xb), x1 = std::fmax(xa, xb), z0 = std::fmin(za, zb),
+                z1 = std::fmax(za, zb);
     to.quad({x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1});
 }
 
@@ -72,8 +75,8 @@ MeshWriter building1()
     // Guild hall, 14 × 10 m: an open stone arcade on the street, the timber-framed hall above,
     // a metal roof with a bell turret on the ridge.
     MeshWriter floorM, roofM, metalM, stoneM, timberM, windowM, gableM;
-    MeshBuilder floor(floorM), roof(roofM), metal(metalM), stone(stoneM), timber(timberM), glass(windowM),
-        gables(gableM);
+    MeshBuilder floor(floorM), roof(roofM), metal(metalM), stone(stoneM), timber(timberM),
+        glass(windowM), gables(gableM);
     const float x0 = -7, x1 = 7, z0 = -5, z1 = 5, arcade = 3.6f, eave = 9.0f;
     floor.tile = 2.0f;
     floor.box({x0 - 0.4f, 0, z0 - 0.4f}, {x1 + 0.4f, 0.15f, z1 + 0.4f});
@@ -83,10 +86,11 @@ MeshWriter building1()
         const float x = x0 + 0.45f + (x1 - x0 - 0.9f) * float(i) / 4.0f;
         stone.box({x - 0.45f, 0.15f, z0}, {x + 0.45f, arcade, z0 + 0.9f});
     }
-    stone.box({x0, 0.15f, z1 - 0.9f}, {x1, arcade, z1});            // back wall
+    stone.box({x0, 0.15f, z1 - 0.9f}, {x1, arcade, z1});               // back wall
     stone.box({x0, 0.15f, z0 + 0.9f}, {x0 + 0.9f, arcade, z1 - 0.9f}); // side walls
     stone.box({x1 - 0.9f, 0.15f, z0 + 0.9f}, {x1, arcade, z1 - 0.9f});
-    stone.box({x0 - 0.1f, arcade, z0 - 0.1f}, {x1 + 0.1f, arcade + 0.45f, z1 + 0.1f}, true); // the hall's floor
+    stone.box({x0 - 0.1f, arcade, z0 - 0.1f}, {x1 + 0.1f, arcade + 0.45f, z1 + 0.1f},
+              true); // the hall's floor
 
     timber.tile = eave - arcade - 0.45f;
     walls(timber, x0, x1, z0, z1, arcade + 0.45f, eave);
@@ -125,7 +129,8 @@ MeshWriter building2()
     const float x0 = -4, x1 = 4, z0 = -4.5f, z1 = 4.5f, ground = 3.4f, jetty = 0.4f, storey = 3.0f;
     steps.tile = 2.0f;
     for (int i = 0; i < 3; ++i)
-        steps.box({-1.2f - 0.3f * float(i), 0, z0 - 1.2f + 0.4f * float(i)}, {1.2f + 0.3f * float(i), 0.18f * float(3 - i), z0});
+        steps.box({-1.2f - 0.3f * float(i), 0, z0 - 1.2f + 0.4f * float(i)},
+                  {1.2f + 0.3f * float(i), 0.18f * float(3 - i), z0});
 
     stone.tile = 2.5f;
     stone.box({x0, 0, z0}, {x1, ground, z1});
@@ -135,9 +140,12 @@ MeshWriter building2()
         soffit(timber, x0 - next, x1 + next, z1 + next, z0 - next, y0);
         timber.tile = storey;
         walls(timber, x0 - next, x1 + next, z0 - next, z1 + next, y0, y0 + storey);
-        paneRow(glass, {x1 + next, 0, z0 - next}, {x0 - next, 0, z0 - next}, south, y0 + 0.9f, 3, 1.1f, 1.6f);
-        paneRow(glass, {x0 - next, 0, z0 - next}, {x0 - next, 0, z1 + next}, west, y0 + 0.9f, 2, 1.0f, 1.5f);
-        paneRow(glass, {x1 + next, 0, z1 + next}, {x1 + next, 0, z0 - next}, east, y0 + 0.9f, 2, 1.0f, 1.5f);
+        paneRow(glass, {x1 + next, 0, z0 - next}, {x0 - next, 0, z0 - next}, south, y0 + 0.9f, 3,
+                1.1f, 1.6f);
+        paneRow(glass, {x0 - next, 0, z0 - next}, {x0 - next, 0, z1 + next}, west, y0 + 0.9f, 2,
+                1.0f, 1.5f);
+        paneRow(glass, {x1 + next, 0, z1 + next}, {x1 + next, 0, z0 - next}, east, y0 + 0.9f, 2,
+                1.0f, 1.5f);
         grow = next;
     }
     glass.tile = 1.0f;
@@ -149,7 +157,8 @@ MeshWriter building2()
     timber.tile = storey;
     stone.gableRoof(x0 - grow, x1 + grow, z0 - grow, z1 + grow, eave, ridge, 0.5f, true, &timber);
     pane(glass, {0, 0, z0}, south, 1.2f, 2.2f, 3); // the door: the shuttered bay
-    paneRow(glass, {x1, 0, z0 - grow}, {x0, 0, z0 - grow}, south, eave + 0.7f, 1, 1.0f, 1.4f); // attic
+    paneRow(glass, {x1, 0, z0 - grow}, {x0, 0, z0 - grow}, south, eave + 0.7f, 1, 1.0f,
+            1.4f); // attic
     stone.tile = 2.5f;
     stone.box({1.6f, eave, 1.0f}, {2.4f, ridge + 0.8f, 1.8f}); // chimney
     return join({&stepsM, &stoneM, &timberM, &windowM});
@@ -196,7 +205,8 @@ MeshWriter building4()
     // timber upper storey over the whole, a stone-slate roof with its ridge across the passage.
     MeshWriter floorM, stoneM, timberM, windowM;
     MeshBuilder floor(floorM), stone(stoneM), timber(timberM), glass(windowM);
-    const float x0 = -5, x1 = 5, z0 = -4, z1 = 4, passage = 1.9f, ground = 5.0f, upper = 4.0f, jetty = 0.35f;
+    const float x0 = -5, x1 = 5, z0 = -4, z1 = 4, passage = 1.9f, ground = 5.0f, upper = 4.0f,
+                jetty = 0.35f;
     floor.tile = 2.0f;
     floor.box({-passage, 0, z0 - 1.0f}, {passage, 0.1f, z1 + 1.0f});
 

@@ -74,20 +74,22 @@ GLuint loadDiffuse(const std::string& dataDir, const std::string& set)
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, formats[image.channels - 1],
-                 GL_UNSIGNED_BYTE, image.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0,
+                 formats[image.channels - 1], GL_UNSIGNED_BYTE, image.pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
     return texture;
 }
 
-const float tints[][3] = {{0.62f, 0.6f, 0.56f}, {0.85f, 0.55f, 0.4f}, {0.5f, 0.7f, 0.85f}, {0.75f, 0.35f, 0.3f},
-                          {0.9f, 0.85f, 0.7f},  {0.45f, 0.6f, 0.45f}, {0.7f, 0.55f, 0.85f}};
+const float tints[][3]
+    = {{0.62f, 0.6f, 0.56f}, {0.85f, 0.55f, 0.4f}, {0.5f, 0.7f, 0.85f}, {0.75f, 0.35f, 0.3f},
+       {0.9f, 0.85f, 0.7f},  {0.45f, 0.6f, 0.45f}, {0.7f, 0.55f, 0.85f}};
 
 using Mat4 = float[16]; // column-major, as GL takes it
 
-void viewProjection(Vec3 eye, Vec3 target, float fovDegrees, float nearPlane, float farPlane, Mat4 out)
+void viewProjection(Vec3 eye, Vec3 target, float fovDegrees, float nearPlane, float farPlane,
+                    Mat4 out)
 {
     const Vec3 f = normalised(target - eye);
     Vec3 s = cross(f, Vec3{0, 1, 0});
@@ -95,11 +97,26 @@ void viewProjection(Vec3 eye, Vec3 target, float fovDegrees, float nearPlane, fl
         s = Vec3{1, 0, 0};
     s = normalised(s);
     const Vec3 u = cross(s, f);
-    const float view[16] = {s.x, u.x, -f.x, 0, s.y, u.y, -f.y, 0, s.z, u.z, -f.z, 0,
-                            -dot(s, eye), -dot(u, eye), dot(f, eye), 1};
-    const float t = 1.0f / std::tan(fovDegrees * 3.14159265f / 360.0f), aspect = float(viewWidth) / viewHeight;
-    const float proj[16] = {t / aspect, 0, 0, 0, 0, t, 0, 0, 0, 0, (farPlane + nearPlane) / (nearPlane - farPlane), -1,
-                            0, 0, 2 * farPlane * nearPlane / (nearPlane - farPlane), 0};
+    const float view[16] = {s.x, u.x, -f.x, 0, s.y,          u.y,          -f.y,        0,
+                            s.z, u.z, -f.z, 0, -dot(s, eye), -dot(u, eye), dot(f, eye), 1};
+    const float t = 1.0f / std::tan(fovDegrees * 3.14159265f / 360.0f),
+                aspect = float(viewWidth) / viewHeight;
+    const float proj[16] = {t / aspect,
+                            0,
+                            0,
+                            0,
+                            0,
+                            t,
+                            0,
+                            0,
+                            0,
+                            0,
+                            (farPlane + nearPlane) / (nearPlane - farPlane),
+                            -1,
+                            0,
+                            0,
+                            2 * farPlane * nearPlane / (nearPlane - farPlane),
+                            0};
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) {
             float sum = 0;
@@ -127,8 +144,10 @@ struct View {
 std::vector<View> viewsFor(const std::string& name, Vec3 low, Vec3 high)
 {
     if (name == "skyline")
-        return {{{0, 1.7f, 0}, {0, 12, 100}, 60}, {{0, 1.7f, 0}, {100, 12, 0}, 60},
-                {{0, 30, 0}, {-100, 10, -60}, 60}, {{0, 500, -1}, {0, 0, 0}, 70}};
+        return {{{0, 1.7f, 0}, {0, 12, 100}, 60},
+                {{0, 1.7f, 0}, {100, 12, 0}, 60},
+                {{0, 30, 0}, {-100, 10, -60}, 60},
+                {{0, 500, -1}, {0, 0, 0}, 70}};
     if (name == "scene") {
         using namespace town;
         return {{{centreX - 150, 120, centreZ - 150}, {centreX, 0, centreZ}, 45},
@@ -143,9 +162,12 @@ std::vector<View> viewsFor(const std::string& name, Vec3 low, Vec3 high)
     const float d = radius * 2.6f;
     auto orbit = [&](float azimuth, float elevation) {
         const float a = azimuth * 3.14159265f / 180, e = elevation * 3.14159265f / 180;
-        return Vec3{centre.x + d * std::cos(e) * std::sin(a), centre.y + d * std::sin(e), centre.z + d * std::cos(e) * std::cos(a)};
+        return Vec3{centre.x + d * std::cos(e) * std::sin(a), centre.y + d * std::sin(e),
+                    centre.z + d * std::cos(e) * std::cos(a)};
     };
-    return {{orbit(215, 20), centre, 45}, {orbit(35, 20), centre, 45}, {orbit(300, 60), centre, 45},
+    return {{orbit(215, 20), centre, 45},
+            {orbit(35, 20), centre, 45},
+            {orbit(300, 60), centre, 45},
             {orbit(180, 2), centre, 45}};
 }
 
@@ -163,7 +185,8 @@ int main(int argc, char** argv)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("contact", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window
+        = SDL_CreateWindow("contact", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     glewExperimental = GL_TRUE;
     if (!context || glewInit() != GLEW_OK) {
@@ -209,16 +232,19 @@ int main(int argc, char** argv)
             textures.push_back(loadDiffuse(argc == 3 ? argv[2] : "", set));
         glGenBuffers(1, &vertices);
         glBindBuffer(GL_ARRAY_BUFFER, vertices);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size()), data.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size()), data.vertices.data(),
+                     GL_STATIC_DRAW);
         glGenBuffers(1, &indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size()), data.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size()), data.indices.data(),
+                     GL_STATIC_DRAW);
         const uint32_t flags[3] = {MeshPosition, MeshNormal, MeshTexcoord};
         const int sizes[3] = {3, 3, 2};
         for (int a = 0; a < 3; ++a) {
             glEnableVertexAttribArray(GLuint(a));
-            glVertexAttribPointer(GLuint(a), sizes[a], GL_FLOAT, GL_FALSE, data.stride,
-                                  reinterpret_cast<void*>(intptr_t(meshAttributeOffset(data.flags, flags[a]))));
+            glVertexAttribPointer(
+                GLuint(a), sizes[a], GL_FLOAT, GL_FALSE, data.stride,
+                reinterpret_cast<void*>(intptr_t(meshAttributeOffset(data.flags, flags[a]))));
         }
         Vec3 low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
         for (uint32_t v = 0; v < data.vertexCount; ++v) {
@@ -238,8 +264,10 @@ int main(int argc, char** argv)
             glUseProgram(program);
             Mat4 matrix;
             const float extent = std::sqrt(dot(high - low, high - low));
-            viewProjection(views[v].eye, views[v].target, views[v].fov, 0.1f, extent * 4 + 100, matrix);
-            glUniformMatrix4fv(glGetUniformLocation(program, "viewProjection"), 1, GL_FALSE, matrix);
+            viewProjection(views[v].eye, views[v].target, views[v].fov, 0.1f, extent * 4 + 100,
+                           matrix);
+            glUniformMatrix4fv(glGetUniformLocation(program, "viewProjection"), 1, GL_FALSE,
+                               matrix);
             // Front faces first, then back faces pushed a little deeper: a back face shows only
             // where nothing faces the camera in front of it, not along every shared edge.
             auto drawRanges = [&] {
@@ -250,7 +278,8 @@ int main(int argc, char** argv)
                     glBindTexture(GL_TEXTURE_2D, texture);
                     glDrawElements(GL_TRIANGLES, data.bins[r].indexCount,
                                    data.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                   reinterpret_cast<void*>(intptr_t(data.bins[r].firstIndex) * data.indexSize));
+                                   reinterpret_cast<void*>(intptr_t(data.bins[r].firstIndex)
+                                                           * data.indexSize));
                 }
             };
             glEnable(GL_CULL_FACE);
@@ -267,14 +296,16 @@ int main(int argc, char** argv)
             for (int y = 0; y < viewHeight; ++y) // GL's rows run bottom-up
                 for (int x = 0; x < viewWidth; ++x)
                     for (int c = 0; c < 3; ++c)
-                        sheet[(size_t(oy + y) * size_t(viewWidth * columns) + size_t(ox + x)) * 3 + size_t(c)] =
-                            pixels[(size_t(viewHeight - 1 - y) * viewWidth + size_t(x)) * 4 + size_t(c)];
+                        sheet[(size_t(oy + y) * size_t(viewWidth * columns) + size_t(ox + x)) * 3
+                              + size_t(c)]
+                            = pixels[(size_t(viewHeight - 1 - y) * viewWidth + size_t(x)) * 4
+                                     + size_t(c)];
         }
         const std::string path = std::string(argv[1]) + "/" + asset.name + ".png";
         if (!writePNG(path, viewWidth * columns, viewHeight * rows, 3, sheet.data()))
             ++failures;
-        std::printf("[contact] %s: %u vertices, %zu ranges, %zu views\n", path.c_str(), data.vertexCount,
-                    data.bins.size(), views.size());
+        std::printf("[contact] %s: %u vertices, %zu ranges, %zu views\n", path.c_str(),
+                    data.vertexCount, data.bins.size(), views.size());
         glDeleteBuffers(1, &vertices);
         glDeleteBuffers(1, &indices);
         glDeleteVertexArrays(1, &array);

@@ -13,17 +13,24 @@ namespace {
 struct Front {
     Vec3 origin, along, out;
     float length;
-    Vec3 point(float a, float y, float d) const { return origin + along * a + out * d + Vec3{0, y, 0}; }
+    Vec3 point(float a, float y, float d) const
+    {
+        return origin + along * a + out * d + Vec3{0, y, 0};
+    }
 };
 
 Front frontOf(const House& h)
 {
     // along = up × out, so a panel's corners wound along then up face out of the wall.
     switch (h.front) {
-    case Facing::North: return {{h.x0, 0, h.z1}, {1, 0, 0}, {0, 0, 1}, h.x1 - h.x0};
-    case Facing::South: return {{h.x1, 0, h.z0}, {-1, 0, 0}, {0, 0, -1}, h.x1 - h.x0};
-    case Facing::East: return {{h.x1, 0, h.z1}, {0, 0, -1}, {1, 0, 0}, h.z1 - h.z0};
-    case Facing::West: return {{h.x0, 0, h.z0}, {0, 0, 1}, {-1, 0, 0}, h.z1 - h.z0};
+    case Facing::North:
+        return {{h.x0, 0, h.z1}, {1, 0, 0}, {0, 0, 1}, h.x1 - h.x0};
+    case Facing::South:
+        return {{h.x1, 0, h.z0}, {-1, 0, 0}, {0, 0, -1}, h.x1 - h.x0};
+    case Facing::East:
+        return {{h.x1, 0, h.z1}, {0, 0, -1}, {1, 0, 0}, h.z1 - h.z0};
+    case Facing::West:
+        return {{h.x0, 0, h.z0}, {0, 0, 1}, {-1, 0, 0}, h.z1 - h.z0};
     }
     return {};
 }
@@ -38,12 +45,13 @@ void panel(MeshBuilder& to, const Front& f, float a0, float a1, float y0, float 
 void block(MeshBuilder& to, const Front& f, float a0, float a1, float y0, float y1, float depth)
 {
     panel(to, f, a0, a1, y0, y1, depth);
-    const Vec3 p00 = f.point(a0, y0, 0), p10 = f.point(a1, y0, 0), p01 = f.point(a0, y1, 0), p11 = f.point(a1, y1, 0);
+    const Vec3 p00 = f.point(a0, y0, 0), p10 = f.point(a1, y0, 0), p01 = f.point(a0, y1, 0),
+               p11 = f.point(a1, y1, 0);
     const Vec3 o = f.out * depth;
-    to.quad(p01 + o, p11 + o, p11, p01);           // top
-    to.quad(p00, p10, p10 + o, p00 + o);           // underside
-    to.quad(p00, p00 + o, p01 + o, p01);           // left end
-    to.quad(p10 + o, p10, p11, p11 + o);           // right end
+    to.quad(p01 + o, p11 + o, p11, p01); // top
+    to.quad(p00, p10, p10 + o, p00 + o); // underside
+    to.quad(p00, p00 + o, p01 + o, p01); // left end
+    to.quad(p10 + o, p10, p11, p11 + o); // right end
 }
 
 void window(HouseParts& parts, const Front& f, float centre, float sill, float width, float height)
@@ -52,8 +60,9 @@ void window(HouseParts& parts, const Front& f, float centre, float sill, float w
     const float frame = 0.14f;
     parts.fittings.tile = 1.5f;
     panel(parts.fittings, f, a0, a1, sill, sill + height, 0.04f);
-    block(parts.stone, f, a0 - frame, a1 + frame, sill - frame, sill, 0.12f);                   // sill
-    block(parts.stone, f, a0 - frame, a1 + frame, sill + height, sill + height + frame, 0.08f); // lintel
+    block(parts.stone, f, a0 - frame, a1 + frame, sill - frame, sill, 0.12f); // sill
+    block(parts.stone, f, a0 - frame, a1 + frame, sill + height, sill + height + frame,
+          0.08f); // lintel
     block(parts.stone, f, a0 - frame, a0, sill, sill + height, 0.08f);
     block(parts.stone, f, a1, a1 + frame, sill, sill + height, 0.08f);
 }
@@ -94,7 +103,8 @@ void buildHouse(const House& h, HouseParts& parts, Random& random)
     const float bay = f.length / float(bays);
     const int door = int(random.next() % uint32_t(bays));
     parts.fittings.tile = 2.0f;
-    panel(parts.fittings, f, bay * (float(door) + 0.5f) - 0.6f, bay * (float(door) + 0.5f) + 0.6f, 0.0f, 2.3f, 0.06f);
+    panel(parts.fittings, f, bay * (float(door) + 0.5f) - 0.6f, bay * (float(door) + 0.5f) + 0.6f,
+          0.0f, 2.3f, 0.06f);
     for (float floor = 0; floor + 2.6f < h.eave; floor += 3.0f) {
         for (int b = 0; b < bays; ++b) {
             if (floor == 0 && b == door)

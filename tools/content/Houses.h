@@ -18,7 +18,10 @@ public:
         state ^= state << 5;
         return state;
     }
-    float uniform(float low, float high) { return low + (high - low) * float(next() >> 8) / 16777216.0f; }
+    float uniform(float low, float high)
+    {
+        return low + (high - low) * float(next() >> 8) / 16777216.0f;
+    }
     bool chance(float p) { return uniform(0, 1) < p; }
 
 private:
@@ -28,9 +31,9 @@ private:
 enum class Facing { North, South, East, West }; // +z, -z, +x, -x
 
 struct HouseParts {
-    MeshBuilder& stone;   // ground course, window surrounds, chimney
-    MeshBuilder& roof;    // tiles
-    MeshBuilder& plaster; // walls and gables
+    MeshBuilder& stone;    // ground course, window surrounds, chimney
+    MeshBuilder& roof;     // tiles
+    MeshBuilder& plaster;  // walls and gables
     MeshBuilder& fittings; // shutters and doors
 };
 

@@ -6,8 +6,12 @@
 const std::vector<MeshAsset>& meshAssets()
 {
     static const std::vector<MeshAsset> assets = {
-        {"scene", {"gy008", "medieval19", "medieval19", "medieval21", "medieval22", "con006"}, scene},
-        {"building1", {"gy008", "con006", "con006", "medieval19", "medieval16", "windows", "medieval16"}, building1},
+        {"scene",
+         {"gy008", "medieval19", "medieval19", "medieval21", "medieval22", "con006"},
+         scene},
+        {"building1",
+         {"gy008", "con006", "con006", "medieval19", "medieval16", "windows", "medieval16"},
+         building1},
         {"building2", {"gy008", "medieval19", "medieval16", "windows"}, building2},
         {"building3", {"medieval19", "medieval16", "windows"}, building3},
         {"building4", {"gy008", "medieval19", "medieval16", "windows"}, building4},

@@ -43,13 +43,15 @@ void MeshBuilder::quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3)
     const Vec3 n = normalised(cross(p1 - p0, p3 - p0));
     Vec3 u, v;
     faceAxes(n, p1 - p0, u, v);
-    quad(p0, p1, p2, p3, project(p0, u, v), project(p1, u, v), project(p2, u, v), project(p3, u, v));
+    quad(p0, p1, p2, p3, project(p0, u, v), project(p1, u, v), project(p2, u, v),
+         project(p3, u, v));
 }
 
 void MeshBuilder::quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, UV t0, UV t1, UV t2, UV t3)
 {
     const Vec3 n = normalised(cross(p1 - p0, p3 - p0));
-    const uint32_t a = vertex(p0, n, t0), b = vertex(p1, n, t1), c = vertex(p2, n, t2), d = vertex(p3, n, t3);
+    const uint32_t a = vertex(p0, n, t0), b = vertex(p1, n, t1), c = vertex(p2, n, t2),
+                   d = vertex(p3, n, t3);
     mesh.addTriangle(a, b, c);
     mesh.addTriangle(a, c, d);
 }
@@ -80,12 +82,14 @@ void MeshBuilder::wall(Vec3 a, Vec3 b, float y0, float y1)
     quad({b.x, y0, b.z}, {a.x, y0, a.z}, {a.x, y1, a.z}, {b.x, y1, b.z});
 }
 
-void MeshBuilder::gableRoof(float x0, float x1, float z0, float z1, float eave, float ridge, float overhang,
-                            bool alongZ, MeshBuilder* gables)
+void MeshBuilder::gableRoof(float x0, float x1, float z0, float z1, float eave, float ridge,
+                            float overhang, bool alongZ, MeshBuilder* gables)
 {
     // Work in a frame where the ridge runs along "a" (x, or z when alongZ) and the slopes fall
     // along "b"; map back with swap.
-    auto at = [alongZ](float a, float y, float b) { return alongZ ? Vec3{b, y, a} : Vec3{a, y, b}; };
+    auto at = [alongZ](float a, float y, float b) {
+        return alongZ ? Vec3{b, y, a} : Vec3{a, y, b};
+    };
     const float a0 = (alongZ ? z0 : x0) - overhang, a1 = (alongZ ? z1 : x1) + overhang;
     const float b0 = alongZ ? x0 : z0, b1 = alongZ ? x1 : z1, mid = (b0 + b1) * 0.5f;
     const float drop = (ridge - eave) / (mid - b0) * overhang; // the slope carried past the walls
@@ -97,25 +101,31 @@ void MeshBuilder::gableRoof(float x0, float x1, float z0, float z1, float eave, 
         else
             to.quad(p0, p1, p2, p3);
     };
-    face(at(a0, lowEave, b1 + overhang), at(a1, lowEave, b1 + overhang), at(a1, ridge, mid), at(a0, ridge, mid), *this);
-    face(at(a1, lowEave, b0 - overhang), at(a0, lowEave, b0 - overhang), at(a0, ridge, mid), at(a1, ridge, mid), *this);
+    face(at(a0, lowEave, b1 + overhang), at(a1, lowEave, b1 + overhang), at(a1, ridge, mid),
+         at(a0, ridge, mid), *this);
+    face(at(a1, lowEave, b0 - overhang), at(a0, lowEave, b0 - overhang), at(a0, ridge, mid),
+         at(a1, ridge, mid), *this);
     // The roof's underside, a board's thickness below: seen from the street under the eaves and
     // the verges, the slopes would otherwise show their back faces.
     const float t = 0.12f;
-    face(at(a1, lowEave - t, b1 + overhang), at(a0, lowEave - t, b1 + overhang), at(a0, ridge - t, mid),
-         at(a1, ridge - t, mid), *this);
-    face(at(a0, lowEave - t, b0 - overhang), at(a1, lowEave - t, b0 - overhang), at(a1, ridge - t, mid),
-         at(a0, ridge - t, mid), *this);
+    face(at(a1, lowEave - t, b1 + overhang), at(a0, lowEave - t, b1 + overhang),
+         at(a0, ridge - t, mid), at(a1, ridge - t, mid), *this);
+    face(at(a0, lowEave - t, b0 - overhang), at(a1, lowEave - t, b0 - overhang),
+         at(a1, ridge - t, mid), at(a0, ridge - t, mid), *this);
     // Fascia boards along the eaves and the verges' edges close the gap between the two.
-    face(at(a0, lowEave, b1 + overhang), at(a0, lowEave - t, b1 + overhang), at(a1, lowEave - t, b1 + overhang),
-         at(a1, lowEave, b1 + overhang), *this);
-    face(at(a1, lowEave, b0 - overhang), at(a1, lowEave - t, b0 - overhang), at(a0, lowEave - t, b0 - overhang),
-         at(a0, lowEave, b0 - overhang), *this);
+    face(at(a0, lowEave, b1 + overhang), at(a0, lowEave - t, b1 + overhang),
+         at(a1, lowEave - t, b1 + overhang), at(a1, lowEave, b1 + overhang), *this);
+    face(at(a1, lowEave, b0 - overhang), at(a1, lowEave - t, b0 - overhang),
+         at(a0, lowEave - t, b0 - overhang), at(a0, lowEave, b0 - overhang), *this);
     for (float a : {a0, a1}) {
         const bool far = a == a1;
-        auto verge = [&](Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) { far ? face(p1, p0, p3, p2, *this) : face(p0, p1, p2, p3, *this); };
-        verge(at(a, lowEave - t, b1 + overhang), at(a, lowEave, b1 + overhang), at(a, ridge, mid), at(a, ridge - t, mid));
-        verge(at(a, ridge - t, mid), at(a, ridge, mid), at(a, lowEave, b0 - overhang), at(a, lowEave - t, b0 - overhang));
+        auto verge = [&](Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
+            far ? face(p1, p0, p3, p2, *this) : face(p0, p1, p2, p3, *this);
+        };
+        verge(at(a, lowEave - t, b1 + overhang), at(a, lowEave, b1 + overhang), at(a, ridge, mid),
+              at(a, ridge - t, mid));
+        verge(at(a, ridge - t, mid), at(a, ridge, mid), at(a, lowEave, b0 - overhang),
+              at(a, lowEave - t, b0 - overhang));
     }
     if (gables) {
         const float g0 = alongZ ? z0 : x0, g1 = alongZ ? z1 : x1;
@@ -130,34 +140,41 @@ void MeshBuilder::gableRoof(float x0, float x1, float z0, float z1, float eave, 
     }
 }
 
-void MeshBuilder::prism(Vec3 c, float radius, float y0, float y1, int sides, bool smooth, bool cap, float phase)
+void MeshBuilder::prism(Vec3 c, float radius, float y0, float y1, int sides, bool smooth, bool cap,
+                        float phase)
 {
     const float circumference = 2 * pi * radius;
     for (int i = 0; i < sides; ++i) {
-        const float a0 = phase + 2 * pi * float(i) / float(sides), a1 = phase + 2 * pi * float(i + 1) / float(sides);
+        const float a0 = phase + 2 * pi * float(i) / float(sides),
+                    a1 = phase + 2 * pi * float(i + 1) / float(sides);
         const Vec3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)};
         const Vec3 p0 = c + d0 * radius, p1 = c + d1 * radius;
         const float u0 = circumference * float(i) / float(sides) / tile;
         const float u1 = circumference * float(i + 1) / float(sides) / tile;
         const UV t0{u0, y0 / tile}, t1{u1, y0 / tile}, t2{u1, y1 / tile}, t3{u0, y1 / tile};
         if (smooth) {
-            const uint32_t a = vertex({p0.x, y0, p0.z}, d0, t0), b = vertex({p1.x, y0, p1.z}, d1, t1),
-                           e = vertex({p1.x, y1, p1.z}, d1, t2), f = vertex({p0.x, y1, p0.z}, d0, t3);
+            const uint32_t a = vertex({p0.x, y0, p0.z}, d0, t0),
+                           b = vertex({p1.x, y0, p1.z}, d1, t1),
+                           e = vertex({p1.x, y1, p1.z}, d1, t2),
+                           f = vertex({p0.x, y1, p0.z}, d0, t3);
             mesh.addTriangle(a, b, e);
             mesh.addTriangle(a, e, f);
         } else {
-            quad({p0.x, y0, p0.z}, {p1.x, y0, p1.z}, {p1.x, y1, p1.z}, {p0.x, y1, p0.z}, t0, t1, t2, t3);
+            quad({p0.x, y0, p0.z}, {p1.x, y0, p1.z}, {p1.x, y1, p1.z}, {p0.x, y1, p0.z}, t0, t1, t2,
+                 t3);
         }
         if (cap)
             triangle({c.x, y1, c.z}, {p0.x, y1, p0.z}, {p1.x, y1, p1.z});
     }
 }
 
-void MeshBuilder::cone(Vec3 c, float radius, float y0, float apex, int sides, bool smooth, float phase)
+void MeshBuilder::cone(Vec3 c, float radius, float y0, float apex, int sides, bool smooth,
+                       float phase)
 {
     const float slope = std::sqrt(radius * radius + (apex - y0) * (apex - y0));
     for (int i = 0; i < sides; ++i) {
-        const float a0 = phase + 2 * pi * float(i) / float(sides), a1 = phase + 2 * pi * float(i + 1) / float(sides);
+        const float a0 = phase + 2 * pi * float(i) / float(sides),
+                    a1 = phase + 2 * pi * float(i + 1) / float(sides);
         const Vec3 p0 = c + Vec3{std::sin(a0), 0, std::cos(a0)} * radius + Vec3{0, y0, 0};
         const Vec3 p1 = c + Vec3{std::sin(a1), 0, std::cos(a1)} * radius + Vec3{0, y0, 0};
         const Vec3 top{c.x, apex, c.z};
@@ -171,7 +188,8 @@ void MeshBuilder::cone(Vec3 c, float radius, float y0, float apex, int sides, bo
         const float w = 2 * pi * radius / float(sides) / tile;
         const uint32_t a = vertex(p0, normal(a0), {w * float(i), 0});
         const uint32_t b = vertex(p1, normal(a1), {w * float(i + 1), 0});
-        const uint32_t t = vertex(top, normal((a0 + a1) * 0.5f), {w * (float(i) + 0.5f), slope / tile});
+        const uint32_t t
+            = vertex(top, normal((a0 + a1) * 0.5f), {w * (float(i) + 0.5f), slope / tile});
         mesh.addTriangle(a, b, t);
     }
 }
@@ -179,7 +197,8 @@ void MeshBuilder::cone(Vec3 c, float radius, float y0, float apex, int sides, bo
 void MeshBuilder::disc(Vec3 c, float radius, float y, int sides, float phase)
 {
     for (int i = 0; i < sides; ++i) {
-        const float a0 = phase + 2 * pi * float(i) / float(sides), a1 = phase + 2 * pi * float(i + 1) / float(sides);
+        const float a0 = phase + 2 * pi * float(i) / float(sides),
+                    a1 = phase + 2 * pi * float(i + 1) / float(sides);
         triangle({c.x, y, c.z}, {c.x + std::sin(a1) * radius, y, c.z + std::cos(a1) * radius},
                  {c.x + std::sin(a0) * radius, y, c.z + std::cos(a0) * radius});
     }

@@ -16,7 +16,10 @@ inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}
 inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline Vec3 cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 inline Vec3 normalised(Vec3 a)
 {
     const float length = std::sqrt(dot(a, a));
@@ -40,7 +43,8 @@ public:
     UV offset;
 
     // A planar quad, corners counter-clockwise seen from the front. Texture coordinates: u along
-    // the horizontal direction of the face (or along p0→p1 when the face is level), v up the face.
+    // the horizontal direction of the face (or along p0→p1 when the face is level), v up the
+    // face.
     void quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3);
     void quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, UV t0, UV t1, UV t2, UV t3);
     void triangle(Vec3 p0, Vec3 p1, Vec3 p2);
@@ -51,14 +55,16 @@ public:
     // A steep pitched roof over the rectangle [x0,x1]×[z0,z1] at eave height, ridge along x (or z
     // when alongZ), with an overhang on every side. The gable triangles go to gables (the
     // wall's range) only when a builder is given: they are usually plaster or stone, not tiles.
-    void gableRoof(float x0, float x1, float z0, float z1, float eave, float ridge, float overhang, bool alongZ,
-                   MeshBuilder* gables);
+    void gableRoof(float x0, float x1, float z0, float z1, float eave, float ridge, float overhang,
+                   bool alongZ, MeshBuilder* gables);
     // A vertical prism (sides ≥ 3) around centre, radial normals when smooth, with a top cap.
-    // The first corner sits at angle phase from +z towards +x (π/4 puts a square's sides on the axes).
-    void prism(Vec3 centre, float radius, float y0, float y1, int sides, bool smooth, bool cap = true,
-               float phase = 0);
+    // The first corner sits at angle phase from +z towards +x (π/4 puts a square's sides on
+    // the axes).
+    void prism(Vec3 centre, float radius, float y0, float y1, int sides, bool smooth,
+               bool cap = true, float phase = 0);
     // A cone or pyramid from a ring at base height to the apex.
-    void cone(Vec3 centre, float radius, float y0, float apex, int sides, bool smooth, float phase = 0);
+    void cone(Vec3 centre, float radius, float y0, float apex, int sides, bool smooth,
+              float phase = 0);
 
     // A level polygon facing down: the underside of an overhanging roof.
     void disc(Vec3 centre, float radius, float y, int sides, float phase = 0);

@@ -24,11 +24,15 @@ MeshWriter skyline()
     // Walk round the ring in slices; each slice is a gabled house, a tower now and then, and a
     // few churches and keeps tall enough to mark a direction.
     float angle = 0;
-    auto at = [](float a, float y, float rr) { return Vec3{std::sin(a) * rr, y, std::cos(a) * rr}; };
+    auto at = [](float a, float y, float rr) {
+        return Vec3{std::sin(a) * rr, y, std::cos(a) * rr};
+    };
     while (angle < 2 * pi - 0.01f) {
         const float pick = random.uniform(0, 1);
         const bool landmark = pick < 0.04f, tower = !landmark && pick < 0.2f;
-        const float width = landmark ? random.uniform(26, 36) : tower ? random.uniform(8, 14) : random.uniform(10, 22);
+        const float width = landmark ? random.uniform(26, 36)
+            : tower                  ? random.uniform(8, 14)
+                                     : random.uniform(10, 22);
         const float step = std::fmin(width / radius, 2 * pi - angle);
         const float r = radius + random.uniform(-20, 20);
         const float a0 = angle, a1 = angle + step, mid = (a0 + a1) * 0.5f;
@@ -40,9 +44,12 @@ MeshWriter skyline()
             const float ridge = eave + random.uniform(10, 14);
             const float s0 = mid - 3.5f / radius, s1 = mid + 3.5f / radius;
             b.quad(at(a1, base, r), at(a0, base, r), at(a0, eave, r), at(a1, eave, r));
-            b.quad(at(a1, eave, r), at(a0, eave, r), at(a0, ridge, r + depth), at(a1, ridge, r + depth));
-            const float spire = random.uniform(ridge + 5, ridge + 12), tip = std::fmin(highest, spire + random.uniform(18, 28));
-            b.quad(at(s1, eave, r - 2), at(s0, eave, r - 2), at(s0, spire, r - 2), at(s1, spire, r - 2));
+            b.quad(at(a1, eave, r), at(a0, eave, r), at(a0, ridge, r + depth),
+                   at(a1, ridge, r + depth));
+            const float spire = random.uniform(ridge + 5, ridge + 12),
+                        tip = std::fmin(highest, spire + random.uniform(18, 28));
+            b.quad(at(s1, eave, r - 2), at(s0, eave, r - 2), at(s0, spire, r - 2),
+                   at(s1, spire, r - 2));
             b.triangle(at(s1, spire, r - 2), at(s0, spire, r - 2), at(mid, tip, r + 1));
             angle += step;
             continue;
@@ -58,12 +65,15 @@ MeshWriter skyline()
             // Gable towards the town.
             const float ridge = eave + width * 0.5f * random.uniform(1.1f, 1.5f);
             b.triangle(at(a1, eave, r), at(a0, eave, r), at(mid, ridge, r));
-            b.quad(at(a0, eave, r), at(a0, eave, r + depth), at(mid, ridge, r + depth), at(mid, ridge, r));
-            b.quad(at(mid, ridge, r), at(mid, ridge, r + depth), at(a1, eave, r + depth), at(a1, eave, r));
+            b.quad(at(a0, eave, r), at(a0, eave, r + depth), at(mid, ridge, r + depth),
+                   at(mid, ridge, r));
+            b.quad(at(mid, ridge, r), at(mid, ridge, r + depth), at(a1, eave, r + depth),
+                   at(a1, eave, r));
         } else {
             // Eaves towards the town: the slope rises away from the viewer.
             const float ridge = eave + depth * 0.5f * random.uniform(1.1f, 1.5f);
-            b.quad(at(a1, eave, r), at(a0, eave, r), at(a0, ridge, r + depth * 0.5f), at(a1, ridge, r + depth * 0.5f));
+            b.quad(at(a1, eave, r), at(a0, eave, r), at(a0, ridge, r + depth * 0.5f),
+                   at(a1, ridge, r + depth * 0.5f));
         }
         angle += step;
     }
@@ -83,8 +93,10 @@ MeshWriter skyline()
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         MeshVertex* t[3] = {&mesh.vertices[mesh.indices[i]], &mesh.vertices[mesh.indices[i + 1]],
                             &mesh.vertices[mesh.indices[i + 2]]};
-        const float low = std::fmin(t[0]->texcoord[0], std::fmin(t[1]->texcoord[0], t[2]->texcoord[0]));
-        const float high = std::fmax(t[0]->texcoord[0], std::fmax(t[1]->texcoord[0], t[2]->texcoord[0]));
+        const float low
+            = std::fmin(t[0]->texcoord[0], std::fmin(t[1]->texcoord[0], t[2]->texcoord[0]));
+        const float high
+            = std::fmax(t[0]->texcoord[0], std::fmax(t[1]->texcoord[0], t[2]->texcoord[0]));
         if (high - low > 0.5f)
             for (MeshVertex* v : t)
                 if (v->texcoord[0] < 0.5f)

@@ -23,7 +23,8 @@ struct Rect {
 
 struct TownParts {
     MeshWriter ground, wall, stone, roof, plaster, fittings;
-    MeshBuilder groundB{ground}, wallB{wall}, stoneB{stone}, roofB{roof}, plasterB{plaster}, fittingsB{fittings};
+    MeshBuilder groundB{ground}, wallB{wall}, stoneB{stone}, roofB{roof}, plasterB{plaster},
+        fittingsB{fittings};
     HouseParts house{stoneB, roofB, plasterB, fittingsB};
 };
 
@@ -35,7 +36,8 @@ void pave(TownParts& t)
     for (float x = -half; x < half; x += cell)
         for (float z = -half; z < half; z += cell) {
             const float ax = town::centreX + x, az = town::centreZ + z;
-            t.groundB.quad({ax, 0, az + cell}, {ax + cell, 0, az + cell}, {ax + cell, 0, az}, {ax, 0, az});
+            t.groundB.quad({ax, 0, az + cell}, {ax + cell, 0, az + cell}, {ax + cell, 0, az},
+                           {ax, 0, az});
         }
 }
 
@@ -53,8 +55,8 @@ void house(TownParts& t, Random& r, std::vector<Rect>& taken, Rect rect, Facing 
 
 // A terrace of houses along a street side. The frontage runs from "from" to "to" (metres along
 // the street axis); the front line lies at "line" across it; houses reach "depth" behind it.
-void terrace(TownParts& t, Random& r, std::vector<Rect>& taken, bool alongZ, float from, float to, float line,
-             float backSign, Facing front)
+void terrace(TownParts& t, Random& r, std::vector<Rect>& taken, bool alongZ, float from, float to,
+             float line, float backSign, Facing front)
 {
     float at = from;
     while (to - at > 4.5f) {
@@ -62,7 +64,8 @@ void terrace(TownParts& t, Random& r, std::vector<Rect>& taken, bool alongZ, flo
         if (to - at - width < 4.5f)
             width = to - at;
         const float depth = r.uniform(9.0f, 11.0f);
-        const float b0 = std::min(line, line + backSign * depth), b1 = std::max(line, line + backSign * depth);
+        const float b0 = std::min(line, line + backSign * depth),
+                    b1 = std::max(line, line + backSign * depth);
         const Rect rect = alongZ ? Rect{b0, b1, at, at + width} : Rect{at, at + width, b0, b1};
         house(t, r, taken, rect, front);
         at += width;
@@ -78,13 +81,13 @@ void streetsAndSquare(TownParts& t, Random& r, std::vector<Rect>& taken)
     // deepest house (11 m) of one never overlaps the other.
     const float cx = centreX, cz = centreZ, s = squareHalf, h = streetHalf, d = 11.0f, arm = 86.0f;
     // The square's four sides, split by the street that enters each.
-    terrace(t, r, taken, false, cx - s - d, cx - h, cz + s, 1, Facing::South);  // north side
+    terrace(t, r, taken, false, cx - s - d, cx - h, cz + s, 1, Facing::South); // north side
     terrace(t, r, taken, false, cx + h, cx + s + d, cz + s, 1, Facing::South);
     terrace(t, r, taken, false, cx - s - d, cx - h, cz - s, -1, Facing::North); // south side
     terrace(t, r, taken, false, cx + h, cx + s + d, cz - s, -1, Facing::North);
-    terrace(t, r, taken, true, cz - s, cz - h, cx + s, 1, Facing::West);        // east side
+    terrace(t, r, taken, true, cz - s, cz - h, cx + s, 1, Facing::West); // east side
     terrace(t, r, taken, true, cz + h, cz + s, cx + s, 1, Facing::West);
-    terrace(t, r, taken, true, cz - s, cz - h, cx - s, -1, Facing::East);       // west side
+    terrace(t, r, taken, true, cz - s, cz - h, cx - s, -1, Facing::East); // west side
     terrace(t, r, taken, true, cz + h, cz + s, cx - s, -1, Facing::East);
     // The four street arms, both sides, from the square's corner houses out to near the wall.
     terrace(t, r, taken, true, cz + s + d, cz + arm, cx - h, -1, Facing::East); // north arm
@@ -112,12 +115,17 @@ void quarters(TownParts& t, Random& r, std::vector<Rect>& taken)
             const float fz = std::max(std::fabs(rect.z0 - centreZ), std::fabs(rect.z1 - centreZ));
             if (std::sqrt(fx * fx + fz * fz) > reach)
                 continue;
-            const Rect streets[] = {{centreX - streetHalf - 1, centreX + streetHalf + 1, centreZ - reach, centreZ + reach},
-                                    {centreX - reach, centreX + reach, centreZ - streetHalf - 1, centreZ + streetHalf + 1},
-                                    {centreX - squareHalf, centreX + squareHalf, centreZ - squareHalf, centreZ + squareHalf}};
-            if (std::any_of(std::begin(streets), std::end(streets), [&](const Rect& s) { return rect.overlaps(s, 0); }))
+            const Rect streets[] = {{centreX - streetHalf - 1, centreX + streetHalf + 1,
+                                     centreZ - reach, centreZ + reach},
+                                    {centreX - reach, centreX + reach, centreZ - streetHalf - 1,
+                                     centreZ + streetHalf + 1},
+                                    {centreX - squareHalf, centreX + squareHalf,
+                                     centreZ - squareHalf, centreZ + squareHalf}};
+            if (std::any_of(std::begin(streets), std::end(streets),
+                            [&](const Rect& s) { return rect.overlaps(s, 0); }))
                 continue;
-            if (std::any_of(standing.begin(), standing.end(), [&](const Rect& o) { return rect.overlaps(o, 3.0f); }))
+            if (std::any_of(standing.begin(), standing.end(),
+                            [&](const Rect& o) { return rect.overlaps(o, 3.0f); }))
                 continue;
             const Facing fronts[] = {Facing::North, Facing::South, Facing::East, Facing::West};
             house(t, r, taken, rect, fronts[r.next() % 4]);
@@ -137,12 +145,16 @@ void townWall(TownParts& t)
     };
     // One stretch of wall between two angles: both faces, the walk and merlons on the outer edge.
     auto stretch = [&](float a0, float a1) {
-        t.wallB.quad(ring(a0, outer, 0), ring(a1, outer, 0), ring(a1, outer, top + 1.2f), ring(a0, outer, top + 1.2f));
-        t.wallB.quad(ring(a1, inner, 0), ring(a0, inner, 0), ring(a0, inner, top), ring(a1, inner, top));
-        t.wallB.quad(ring(a0, inner, top), ring(a0, outer - 0.6f, top), ring(a1, outer - 0.6f, top), ring(a1, inner, top));
-        t.wallB.quad(ring(a1, outer - 0.6f, top), ring(a0, outer - 0.6f, top), ring(a0, outer - 0.6f, top + 1.2f),
-                     ring(a1, outer - 0.6f, top + 1.2f));
-        t.wallB.quad(ring(a0, outer - 0.6f, top + 1.2f), ring(a0, outer, top + 1.2f), ring(a1, outer, top + 1.2f),
+        t.wallB.quad(ring(a0, outer, 0), ring(a1, outer, 0), ring(a1, outer, top + 1.2f),
+                     ring(a0, outer, top + 1.2f));
+        t.wallB.quad(ring(a1, inner, 0), ring(a0, inner, 0), ring(a0, inner, top),
+                     ring(a1, inner, top));
+        t.wallB.quad(ring(a0, inner, top), ring(a0, outer - 0.6f, top), ring(a1, outer - 0.6f, top),
+                     ring(a1, inner, top));
+        t.wallB.quad(ring(a1, outer - 0.6f, top), ring(a0, outer - 0.6f, top),
+                     ring(a0, outer - 0.6f, top + 1.2f), ring(a1, outer - 0.6f, top + 1.2f));
+        t.wallB.quad(ring(a0, outer - 0.6f, top + 1.2f), ring(a0, outer, top + 1.2f),
+                     ring(a1, outer, top + 1.2f),
                      ring(a1, outer - 0.6f, top + 1.2f)); // the parapet's top between the merlons
         const float length = (a1 - a0) * outer;
         const int merlons = std::max(1, int(length / 2.0f));
@@ -150,11 +162,15 @@ void townWall(TownParts& t)
             const float m0 = a0 + (a1 - a0) * (float(m) + 0.25f) / float(merlons);
             const float m1 = a0 + (a1 - a0) * (float(m) + 0.75f) / float(merlons);
             const float y0 = top + 1.2f, y1 = top + 2.2f, r0 = outer - 0.6f;
-            t.wallB.quad(ring(m0, outer, y0), ring(m1, outer, y0), ring(m1, outer, y1), ring(m0, outer, y1));
+            t.wallB.quad(ring(m0, outer, y0), ring(m1, outer, y0), ring(m1, outer, y1),
+                         ring(m0, outer, y1));
             t.wallB.quad(ring(m1, r0, y0), ring(m0, r0, y0), ring(m0, r0, y1), ring(m1, r0, y1));
-            t.wallB.quad(ring(m0, r0, y1), ring(m0, outer, y1), ring(m1, outer, y1), ring(m1, r0, y1));
-            t.wallB.quad(ring(m0, r0, y0), ring(m0, outer, y0), ring(m0, outer, y1), ring(m0, r0, y1));
-            t.wallB.quad(ring(m1, outer, y0), ring(m1, r0, y0), ring(m1, r0, y1), ring(m1, outer, y1));
+            t.wallB.quad(ring(m0, r0, y1), ring(m0, outer, y1), ring(m1, outer, y1),
+                         ring(m1, r0, y1));
+            t.wallB.quad(ring(m0, r0, y0), ring(m0, outer, y0), ring(m0, outer, y1),
+                         ring(m0, r0, y1));
+            t.wallB.quad(ring(m1, outer, y0), ring(m1, r0, y0), ring(m1, r0, y1),
+                         ring(m1, outer, y1));
         }
     };
     const float step = 2 * pi / float(segments);
@@ -168,17 +184,23 @@ void townWall(TownParts& t)
             stretch(mid + gateAngle, a1);
             // The arch: the wall carried over the passage from 5.5 m up.
             t.wallB.quad(ring(mid - gateAngle, outer, 5.5f), ring(mid + gateAngle, outer, 5.5f),
-                         ring(mid + gateAngle, outer, top + 1.2f), ring(mid - gateAngle, outer, top + 1.2f));
+                         ring(mid + gateAngle, outer, top + 1.2f),
+                         ring(mid - gateAngle, outer, top + 1.2f));
             t.wallB.quad(ring(mid + gateAngle, inner, 5.5f), ring(mid - gateAngle, inner, 5.5f),
                          ring(mid - gateAngle, inner, top), ring(mid + gateAngle, inner, top));
             t.wallB.quad(ring(mid - gateAngle, outer, 5.5f), ring(mid - gateAngle, inner, 5.5f),
                          ring(mid + gateAngle, inner, 5.5f), ring(mid + gateAngle, outer, 5.5f));
-            t.wallB.quad(ring(mid - gateAngle, inner, top), ring(mid - gateAngle, outer - 0.6f, top),
-                         ring(mid + gateAngle, outer - 0.6f, top), ring(mid + gateAngle, inner, top));
-            t.wallB.quad(ring(mid + gateAngle, outer - 0.6f, top), ring(mid - gateAngle, outer - 0.6f, top),
-                         ring(mid - gateAngle, outer - 0.6f, top + 1.2f), ring(mid + gateAngle, outer - 0.6f, top + 1.2f));
-            t.wallB.quad(ring(mid - gateAngle, outer - 0.6f, top + 1.2f), ring(mid - gateAngle, outer, top + 1.2f),
-                         ring(mid + gateAngle, outer, top + 1.2f), ring(mid + gateAngle, outer - 0.6f, top + 1.2f));
+            t.wallB.quad(
+                ring(mid - gateAngle, inner, top), ring(mid - gateAngle, outer - 0.6f, top),
+                ring(mid + gateAngle, outer - 0.6f, top), ring(mid + gateAngle, inner, top));
+            t.wallB.quad(ring(mid + gateAngle, outer - 0.6f, top),
+                         ring(mid - gateAngle, outer - 0.6f, top),
+                         ring(mid - gateAngle, outer - 0.6f, top + 1.2f),
+                         ring(mid + gateAngle, outer - 0.6f, top + 1.2f));
+            t.wallB.quad(ring(mid - gateAngle, outer - 0.6f, top + 1.2f),
+                         ring(mid - gateAngle, outer, top + 1.2f),
+                         ring(mid + gateAngle, outer, top + 1.2f),
+                         ring(mid + gateAngle, outer - 0.6f, top + 1.2f));
             for (float side : {-1.0f, 1.0f}) {
                 const Vec3 c = ring(mid + side * (gateAngle + 2.9f / inner), inner + 1.25f, 0);
                 t.wallB.box({c.x - 3.0f, 0, c.z - 3.0f}, {c.x + 3.0f, top + 5.0f, c.z + 3.0f});
@@ -240,8 +262,10 @@ void fountainAndLamps(TownParts& t)
     const Vec3 cross{centreX + crossX, 0, centreZ + crossZ};
     t.stoneB.box({cross.x - 1.2f, 0, cross.z - 1.2f}, {cross.x + 1.2f, 0.4f, cross.z + 1.2f});
     t.stoneB.box({cross.x - 0.8f, 0.4f, cross.z - 0.8f}, {cross.x + 0.8f, 0.8f, cross.z + 0.8f});
-    t.stoneB.box({cross.x - 0.18f, 0.8f, cross.z - 0.18f}, {cross.x + 0.18f, 4.2f, cross.z + 0.18f});
-    t.stoneB.box({cross.x - 0.7f, 3.3f, cross.z - 0.14f}, {cross.x + 0.7f, 3.6f, cross.z + 0.14f}, true);
+    t.stoneB.box({cross.x - 0.18f, 0.8f, cross.z - 0.18f},
+                 {cross.x + 0.18f, 4.2f, cross.z + 0.18f});
+    t.stoneB.box({cross.x - 0.7f, 3.3f, cross.z - 0.14f}, {cross.x + 0.7f, 3.6f, cross.z + 0.14f},
+                 true);
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 
 namespace town {
 
-constexpr float centreX = 30, centreZ = 141;  // the square's centre (the rain falls around it)
-constexpr float squareHalf = 20;              // the square spans centre ± 20 m
-constexpr float streetHalf = 2.5f;            // streets are 5 m wide
-constexpr float wallRadius = 100;             // inner face of the town wall
+constexpr float centreX = 30, centreZ = 141; // the square's centre (the rain falls around it)
+constexpr float squareHalf = 20;             // the square spans centre ± 20 m
+constexpr float streetHalf = 2.5f;           // streets are 5 m wide
+constexpr float wallRadius = 100;            // inner face of the town wall
 constexpr float wallHeight = 9;
-constexpr float groundHalf = 160;             // the paved ground spans centre ± 160 m
-constexpr float fountainRadius = 3.5f;        // the fountain basin in the square's middle
+constexpr float groundHalf = 160;      // the paved ground spans centre ± 160 m
+constexpr float fountainRadius = 3.5f; // the fountain basin in the square's middle
 // The square's other furniture, as offsets from the centre: a well (radius 1.1 m) and a market
 // cross (2.4 m plinth). The rest of the square is open paving.
 constexpr float wellX = 12, wellZ = 11;

@@ -42,7 +42,8 @@ bool copyTree(const fs::path& from, const fs::path& to, int& copied)
         fs::create_directories(target.parent_path(), error);
         fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, error);
         if (error) {
-            std::fprintf(stderr, "halcyon-content: cannot copy %s: %s\n", entry.path().c_str(), error.message().c_str());
+            std::fprintf(stderr, "halcyon-content: cannot copy %s: %s\n", entry.path().c_str(),
+                         error.message().c_str());
             return false;
         }
         ++copied;
@@ -72,11 +73,13 @@ int main(int argc, char** argv)
         const MeshWriter mesh = asset.build();
         const fs::path path = data / "models" / (std::string(asset.name) + ".rmzh");
         const bool saved = mesh.save(path.string());
-        std::printf("[content] models/%s.rmzh: %zu vertices, %zu triangles, %zu ranges%s\n", asset.name,
-                    mesh.vertices.size(), mesh.indices.size() / 3, mesh.ranges.size(), saved ? "" : " -- FAILED");
+        std::printf("[content] models/%s.rmzh: %zu vertices, %zu triangles, %zu ranges%s\n",
+                    asset.name, mesh.vertices.size(), mesh.indices.size() / 3, mesh.ranges.size(),
+                    saved ? "" : " -- FAILED");
         ok = ok && saved;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("[content] benchmark: generation took %.2f s\n", seconds);
     std::fflush(stdout);
     return ok ? 0 : 1;

@@ -41,6 +41,14 @@ void panel(MeshBuilder& to, const Front& f, float a0, float a1, float y0, float 
     to.quad(f.point(a0, y0, d), f.point(a1, y0, d), f.point(a1, y1, d), f.point(a0, y1, d));
 }
 
+// A panel showing the part [t0, t1] of its texture, for shutters and doors.
+void fitting(MeshBuilder& to, const Front& f, float a0, float a1, float y0, float y1, float d, UV t0,
+             UV t1)
+{
+    to.quad(f.point(a0, y0, d), f.point(a1, y0, d), f.point(a1, y1, d), f.point(a0, y1, d), t0,
+            {t1.u, t0.v}, t1, {t0.u, t1.v});
+}
+
 // A block proud of the wall by depth: the front and its four sides.
 void block(MeshBuilder& to, const Front& f, float a0, float a1, float y0, float y1, float depth)
 {
@@ -58,8 +66,9 @@ void window(HouseParts& parts, const Front& f, float centre, float sill, float w
 {
     const float a0 = centre - width * 0.5f, a1 = centre + width * 0.5f;
     const float frame = 0.14f;
-    parts.fittings.tile = 1.5f;
-    panel(parts.fittings, f, a0, a1, sill, sill + height, 0.04f);
+    // The concrete-and-steel set's band crossing (its vertical band at u = 0, horizontal at
+    // v = 0.5) centred on the opening: dark panes behind an iron mullion and transom.
+    fitting(parts.fittings, f, a0, a1, sill, sill + height, 0.04f, {-0.22f, 0.2f}, {0.22f, 0.8f});
     block(parts.stone, f, a0 - frame, a1 + frame, sill - frame, sill, 0.12f); // sill
     block(parts.stone, f, a0 - frame, a1 + frame, sill + height, sill + height + frame,
           0.08f); // lintel
@@ -102,9 +111,10 @@ void buildHouse(const House& h, HouseParts& parts, Random& random)
     const int bays = std::max(1, int(f.length / 2.4f));
     const float bay = f.length / float(bays);
     const int door = int(random.next() % uint32_t(bays));
-    parts.fittings.tile = 2.0f;
-    panel(parts.fittings, f, bay * (float(door) + 0.5f) - 0.6f, bay * (float(door) + 0.5f) + 0.6f,
-          0.0f, 2.3f, 0.06f);
+    // Two iron-bound leaves: the set's vertical band down the middle.
+    const float doorway = bay * (float(door) + 0.5f);
+    fitting(parts.fittings, f, doorway - 0.6f, doorway + 0.6f, 0.0f, 2.3f, 0.06f, {-0.3f, 0.03f},
+            {0.3f, 0.97f});
     for (float floor = 0; floor + 2.6f < h.eave; floor += 3.0f) {
         for (int b = 0; b < bays; ++b) {
             if (floor == 0 && b == door)

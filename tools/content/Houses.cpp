@@ -42,8 +42,8 @@ void panel(MeshBuilder& to, const Front& f, float a0, float a1, float y0, float 
 }
 
 // A panel showing the part [t0, t1] of its texture, for shutters and doors.
-void fitting(MeshBuilder& to, const Front& f, float a0, float a1, float y0, float y1, float d, UV t0,
-             UV t1)
+void fitting(MeshBuilder& to, const Front& f, float a0, float a1, float y0, float y1, float d,
+             UV t0, UV t1)
 {
     to.quad(f.point(a0, y0, d), f.point(a1, y0, d), f.point(a1, y1, d), f.point(a0, y1, d), t0,
             {t1.u, t0.v}, t1, {t0.u, t1.v});

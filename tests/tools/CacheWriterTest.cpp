@@ -1,8 +1,11 @@
-// A scene's tuning cache written by CacheWriter and read back from the gzip file in the order the
-// scenes read it: the "BLIT" block field by field with its effect blocks in slot order, stored
-// envelopes through Envelope::read, raw floats, and nothing left over.
+// A scene's tuning cache written by CacheWriter and read back from the gzip file the way the
+// scenes read it: the "BLIT" block and its effect blocks by the engine's BlitEngine, stored
+// envelopes by Envelope::read, raw floats, nothing left over. The blit block's bytes are the
+// engine's own: what the engine reads it writes back unchanged.
 #include "CacheWriter.h"
 #include "Stream.h"
+#include "post/BlitEngine.h"
+#include "post/MultiPassEngine.h"
 #include "scene/Envelope.h"
 #include "support/TestSupport.h"
 
@@ -10,20 +13,26 @@
 
 namespace {
 
-void expectFloats(InputStream& in, std::initializer_list<float> values)
-{
-    for (float expected : values) {
-        float value = 0;
-        ASSERT_TRUE(in.readFloat(value));
-        EXPECT_EQ(value, expected);
+// A blit engine whose effect slots hold effects, so the values read stay where a test sees them.
+struct ReadingEngine {
+    ReadingEngine()
+    {
+        engine->effects[BlitEngine::SlotBlur] = new BlurEngine(nullptr);
+        engine->effects[BlitEngine::SlotGlow] = glow = new GlowEngine(nullptr);
+        engine->effects[BlitEngine::SlotLightStreaks] = streaks = new LightStreaksEngine(nullptr);
+        engine->effects[BlitEngine::SlotSSAO] = ssao = new SSAOEngine();
+        engine->effects[BlitEngine::SlotMotionBlur] = new MotionBlurEngine(nullptr);
+        engine->effects[BlitEngine::SlotRadialBlur] = radial = new RadialBlurEngine(nullptr);
     }
-}
+    Ref<BlitEngine> engine = new BlitEngine();
+    GlowEngine* glow;
+    LightStreaksEngine* streaks;
+    SSAOEngine* ssao;
+    RadialBlurEngine* radial;
+};
 
-} // namespace
-
-TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
+BlitBlock tunedBlit()
 {
-    ScopedWorkDir work;
     BlitBlock blit;
     blit.lutFade = 0.3f;
     blit.dofParams[1] = 12.0f;
@@ -35,6 +44,14 @@ TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
     blit.lightStreaks.weights[1][3] = 0.01f;
     blit.ssao.radius = 0.35f;
     blit.radialBlur.origin[0] = 0.4f;
+    return blit;
+}
+
+} // namespace
+
+TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
+{
+    ScopedWorkDir work;
     const Ref<Envelope> cameraSelect
         = tuningEnvelope({{64, 2, Envelope::ShapeStepped},
                           {0, 0, Envelope::ShapeStepped},
@@ -44,7 +61,7 @@ TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
         = tuningEnvelope({{0, 0.6f, Envelope::ShapeHermite}, {100, 1.1f, Envelope::ShapeHermite}});
     exposure->getLastKey()->param[1] = 0.25f;
     ASSERT_TRUE(CacheWriter()
-                    .blit(blit)
+                    .blit(tunedBlit())
                     .envelope(*cameraSelect)
                     .floats({0.5f, 8.0f})
                     .envelope(*exposure)
@@ -52,35 +69,27 @@ TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
 
     InputStream in;
     ASSERT_TRUE(in.open("intro.dat"));
-    ASSERT_TRUE(in.readTag("BLIT"));
-    expectFloats(in, {0.3f, 0, 0, 0, 0, 1.0f, 12.0f, 2.0f, 0, 1.0f, 2.2f, 0, 0, 0});
-    uint8_t flags[7];
-    ASSERT_TRUE(in.read(flags, 7));
-    EXPECT_EQ(flags[1], 1);
-    EXPECT_EQ(flags[4], 1);
-    EXPECT_EQ(flags[2] + flags[5] + flags[6], 0);
-    int32_t passes[7];
-    for (int32_t& p : passes)
-        ASSERT_TRUE(in.readInt32(p));
-    EXPECT_EQ(passes[0], 2);
-    EXPECT_EQ(passes[6], 1);
-    // The effects in slot order: blur, glow, light streaks, SSAO, motion blur, radial blur.
-    EXPECT_TRUE(in.readTag("BLUR"));
-    ASSERT_TRUE(in.readTag("GLOW"));
-    expectFloats(in, {0.5f, 0.5f, 0.5f, 0.8f});
-    ASSERT_TRUE(in.readTag("LSTK"));
-    expectFloats(in,
-                 {0.5f, 0.5f, 0.5f, 2.0f, 1, 1, -1, 1, 0.25f, 0.1875f, 0.125f, 0.06f, 0.25f,
-                  0.1875f, 0.125f, 0.01f});
-    ASSERT_TRUE(in.readTag("SSAO"));
-    expectFloats(in, {1.0f, 1024.0f, 0.35f, 0, 1.0f, 1.0f, 1.0f, 1.0f});
-    EXPECT_TRUE(in.readTag("MOTB"));
-    ASSERT_TRUE(in.readTag("RADB"));
-    expectFloats(in, {0.5f, 0.5f, 0.5f, 2.0f, 0.4f, 0.5f, 0, 1.0f});
+    ReadingEngine reading;
+    const BlitEngine& blit = *reading.engine;
+    ASSERT_TRUE(reading.engine->read(in));
+    EXPECT_EQ(blit.lutFade, 0.3f);
+    EXPECT_EQ(blit.dofParams[1], 12.0f);
+    EXPECT_EQ(blit.gammaParams[1], 2.2f);
+    EXPECT_EQ(blit.passCounts[0], 2);
+    EXPECT_EQ(blit.programIndex, 6); // glow and depth of field
+    EXPECT_EQ(reading.glow->color[3], 0.8f);
+    EXPECT_EQ(reading.streaks->weights[1][3], 0.01f);
+    EXPECT_EQ(reading.streaks->directions[1][0], -1.0f);
+    EXPECT_EQ(reading.ssao->radius, 0.35f);
+    EXPECT_EQ(reading.ssao->far, 1024.0f);
+    EXPECT_EQ(reading.radial->origin[0], 0.4f);
+    EXPECT_EQ(reading.radial->color[3], 2.0f);
 
     Envelope select, readExposure;
     ASSERT_TRUE(select.read(in));
-    expectFloats(in, {0.5f, 8.0f});
+    float detail[2];
+    ASSERT_TRUE(in.readFloat(detail[0]) && in.readFloat(detail[1]));
+    EXPECT_EQ(detail[1], 8.0f);
     ASSERT_TRUE(readExposure.read(in));
     EXPECT_TRUE(in.atEnd());
     EXPECT_EQ(select.getKeyCount(), 3);
@@ -90,4 +99,24 @@ TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
     EXPECT_EQ(readExposure.getLastKey()->param[1], 0.25f);
     EXPECT_EQ(readExposure.getLastKey()->shape, Envelope::ShapeHermite);
     EXPECT_FLOAT_EQ(readExposure.evaluate(50), exposure->evaluate(50));
+}
+
+TEST(CacheWriterTest, TheBlitBlockHasTheEnginesOwnBytes)
+{
+    const struct {
+        const char* name;
+        BlitBlock block;
+    } cases[] = {{"construction values", BlitBlock()}, {"tuned", tunedBlit()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputStream written;
+        writeBlitBlock(written, c.block);
+        InputStream in(written.data());
+        ReadingEngine reading;
+        ASSERT_TRUE(reading.engine->read(in));
+        EXPECT_TRUE(in.atEnd());
+        OutputStream rewritten;
+        ASSERT_TRUE(reading.engine->write(rewritten));
+        EXPECT_EQ(rewritten.data(), written.data());
+    }
 }

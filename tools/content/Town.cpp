@@ -31,14 +31,21 @@ struct TownParts {
 void pave(TownParts& t)
 {
     // 10 m cells: level, but small enough that per-vertex work (fog, lights) has points to use.
+    // Beyond the town the ground goes on in 40 m cells out past the skyline's ring, so a high
+    // camera never sees past the ground's edge below the backdrop.
     t.groundB.tile = 2.0f; // setts about 20 cm across
-    const float half = town::groundHalf, cell = 10.0f;
-    for (float x = -half; x < half; x += cell)
-        for (float z = -half; z < half; z += cell) {
-            const float ax = town::centreX + x, az = town::centreZ + z;
-            t.groundB.quad({ax, 0, az + cell}, {ax + cell, 0, az + cell}, {ax + cell, 0, az},
-                           {ax, 0, az});
-        }
+    auto cells = [&](float half, float cell, float hole) {
+        for (float x = -half; x < half; x += cell)
+            for (float z = -half; z < half; z += cell) {
+                if (x >= -hole && x + cell <= hole && z >= -hole && z + cell <= hole)
+                    continue;
+                const float ax = town::centreX + x, az = town::centreZ + z;
+                t.groundB.quad({ax, 0, az + cell}, {ax + cell, 0, az + cell}, {ax + cell, 0, az},
+                               {ax, 0, az});
+            }
+    };
+    cells(town::groundHalf, 10.0f, 0);
+    cells(town::outerGroundHalf, 40.0f, town::groundHalf);
 }
 
 // A house of the given footprint with its front on the street.

@@ -11,7 +11,8 @@ constexpr float squareHalf = 20;             // the square spans centre ± 20 m
 constexpr float streetHalf = 2.5f;           // streets are 5 m wide
 constexpr float wallRadius = 100;            // inner face of the town wall
 constexpr float wallHeight = 9;
-constexpr float groundHalf = 160;      // the paved ground spans centre ± 160 m
+constexpr float groundHalf = 160;      // the paved ground spans centre ± 160 m in fine cells
+constexpr float outerGroundHalf = 400; // and ± 400 m in coarse ones, past the skyline's ring
 constexpr float fountainRadius = 3.5f; // the fountain basin in the square's middle
 // The square's other furniture, as offsets from the centre: a well (radius 1.1 m) and a market
 // cross (2.4 m plinth). The rest of the square is open paving.

@@ -39,6 +39,22 @@ Ref<MultiPassEngine> standIn(int32_t slot)
     }
 }
 
+// Composites use the subset of the listed samplers their variant needs: bind what the program
+// declares, and say so when it declares one whose texture is not there.
+Ref<SamplerSet> compositeSamplerSet(Program* program,
+                                    std::initializer_list<std::pair<const char*, std::string>> bindings)
+{
+    Ref<SamplerSet> set(new SamplerSet());
+    for (const auto& binding : bindings) {
+        if (!program->findSampler(binding.first))
+            continue;
+        if (!set->addTexture(program, binding.first, binding.second))
+            Log::instance()->printf("	%s: missing texture %s for sampler %s",
+                                    program->name.c_str(), binding.second.c_str(), binding.first);
+    }
+    return set;
+}
+
 Ref<SamplerSet> samplerSet(Program* program,
                            std::initializer_list<std::pair<const char*, std::string>> bindings)
 {
@@ -138,7 +154,7 @@ bool BlitEngine::setup(const std::string& gradientTexture, int32_t width, int32_
         if (!program)
             return false;
         programs[i] = program;
-        samplerSets[i] = samplerSet(program, {{"color_buffer", source},
+        samplerSets[i] = compositeSamplerSet(program, {{"color_buffer", source},
                                               {"depth_buffer", "backbuffer_depth"},
                                               {"glow_buffer", "blur_color"},
                                               {"dof_buffer", "dof_color"},

@@ -1,0 +1,4 @@
+#version 330 core
+// Composite "post/blit_glow": the shared composite with this variant's switches.
+#define BLIT_GLOW
+#include <include/post/blit.glsl>

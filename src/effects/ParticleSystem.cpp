@@ -1,0 +1,119 @@
+// Particle records, the seeders and the trail ring. The seeders walk their paths with PathFrame,
+// the frame the extruder and the worm use, so trails hug the tubes they follow.
+#include "effects/ParticleSystem.h"
+#include "effects/Rng.h"
+#include "effects/ShapeFunctor.h"
+#include "Matrix.h"
+#include "scene/Envelope.h"
+#include "scene/Node.h"
+
+#include <cmath>
+
+void ParticleSystem::allocateRecords(int32_t n)
+{
+    if (n <= 0)
+        return;
+    records.assign(size_t(n), ParticleRecord());
+    const int32_t r[6] = {0, n, n, 0, n - 1, 0};
+    for (int i = 0; i < 6; ++i)
+        range[i] = r[i];
+}
+
+void ParticleSystem::fillFromSeeds(const std::vector<ParticleSeed>& seeds, float size)
+{
+    allocateRecords(int32_t(seeds.size()));
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const ParticleSeed& s = seeds[i];
+        float* r = records[i].values;
+        r[0] = s.position[0], r[1] = s.position[1], r[2] = s.position[2];
+        r[3] = s.velocity[0], r[4] = s.velocity[1], r[5] = s.velocity[2];
+        r[6] = r[7] = r[8] = 0;
+        r[9] = size;
+        r[10] = s.position[3];
+        r[11] = s.velocity[3];
+    }
+}
+
+namespace {
+
+ParticleSeed makeSeed(const Vec3& position, float birth, const Vec3& velocity, float death)
+{
+    return {{position.x, position.y, position.z, birth}, {velocity.x, velocity.y, velocity.z, death}};
+}
+
+Vec3 pathPoint(Envelope* const path[3], Node* parent, float t)
+{
+    const float local[3] = {path[0]->evaluate(t), path[1]->evaluate(t), path[2]->evaluate(t)};
+    if (!parent)
+        return {local[0], local[1], local[2]};
+    parent->update(t);
+    float world[3];
+    mat4TransformPoint(parent->transform.worldMatrix, local, world);
+    return {world[0], world[1], world[2]};
+}
+
+} // namespace
+
+void seedBurst(std::vector<ParticleSeed>& out, int32_t n, float radiusScale, float birth,
+               float death, const Vec3& centre)
+{
+    Rng rng(171717);
+    for (int32_t i = 0; i < n; ++i) {
+        const float a = rng.next(), b = std::fabs(rng.next()), c = rng.next();
+        Vec3 direction(a, b, c);
+        if (!normalise(direction))
+            direction = {0, 1, 0}; // three exact zeros: practically never, but no NaN
+        const float unit = (rng.next() + 1.0f) * 0.5f;
+        const float r = (unit * 0.45f + 0.55f) * radiusScale;
+        out.push_back(makeSeed(centre + r * direction, birth, 32.0f * direction, death));
+    }
+}
+
+void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3])
+{
+    seedPath(out, path, nullptr);
+}
+
+void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3], Node* parent)
+{
+    const EnvelopeKey* first = path[0]->getFirstKey();
+    if (!first)
+        return;
+    const float t0 = first->time, t1 = path[0]->getLastKey()->time;
+    const int32_t n = int32_t((t1 - t0) * 64);
+    if (n <= 0)
+        return;
+    const float step = (t1 - t0) / n;
+
+    PathFrame frame;
+    frame.start(pathPoint(path, parent, t0), pathPoint(path, parent, t0 + step));
+    Rng rng(171717);
+    for (int32_t i = 0; i < n; ++i) {
+        const float t = t0 + i * step;
+        if (i > 0)
+            frame.advance(pathPoint(path, parent, t));
+        const float theta = rng.next() * 3.1415927f;
+        const float c = std::cos(theta), s = std::sin(theta);
+        Vec3 e = (c - s) * frame.u + (c + s) * frame.v;
+        normalise(e); // length √2 before: U and V are orthonormal
+        out.push_back(makeSeed(frame.point + 0.3f * e, t, 4.0f * e, t + 8));
+    }
+}
+
+void ParticleTrail::update(float dt, bool emitting, const Vec3& emitterPosition)
+{
+    for (ParticleRecord& record : system->records) {
+        record.values[9] += 16 * dt;
+        record.values[10] -= 8 * dt;
+    }
+    if (!emitting)
+        return;
+    ParticleRecord& fresh = system->records[size_t(slot)];
+    fresh = ParticleRecord();
+    fresh.values[0] = emitterPosition.x;
+    fresh.values[1] = emitterPosition.y;
+    fresh.values[2] = emitterPosition.z;
+    fresh.values[9] = 32.0f;
+    fresh.values[10] = 1.0f;
+    slot = (slot + 1) % ringSize;
+}

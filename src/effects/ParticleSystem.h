@@ -1,0 +1,69 @@
+// CPU-seeded particles: the 48-byte record the particle programs read, the system that holds a
+// scene's records, the seeders that decide every particle's whole life at set-up (bursts, path
+// trails) and the robot's per-frame trail ring. Seeders draw from local generators with fixed
+// seeds, so a scene is the same every run. The vertex buffer and upload() are not built yet.
+#pragma once
+
+#include "Object.h"
+#include "effects/EffectMath.h"
+
+#include <cstdint>
+#include <vector>
+
+class Envelope;
+class Node;
+
+// Seeded systems: start position, velocity, 3 zeros, size, birth, death. The trail ring uses
+// position, 6 zeros, size, remaining life, 0.
+struct ParticleRecord {
+    float values[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+static_assert(sizeof(ParticleRecord) == 48, "the particle programs read 48-byte records");
+
+// (position, birth time) and (velocity, death time).
+struct ParticleSeed {
+    float position[4];
+    float velocity[4];
+};
+
+class ParticleSystem : public Object {
+public:
+    // n records, all zero, and the draw record for n points; n <= 0 changes nothing.
+    void allocateRecords(int32_t n);
+    // allocateRecords(seeds) and record i = [position, velocity, 0, 0, 0, size, birth, death]
+    // (size 12 in the clock scene, 24 in the intro).
+    void fillFromSeeds(const std::vector<ParticleSeed>& seeds, float size);
+
+    int32_t count() const { return int32_t(records.size()); }
+
+    std::vector<ParticleRecord> records;
+    // first 0, count, count, lowest vertex 0, highest vertex count − 1, mode 0 (points)
+    int32_t range[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// n particles on the upper half of a shell round centre, flying outward at speed 32. Distance
+// from the centre: (0.55 + 0.45·w)·radiusScale with w uniform in [0, 1) from one draw, so a
+// shell of [0.55, 1)·radiusScale (w taken as the raw draw in [−1, 1) would reach in to 0.1).
+void seedBurst(std::vector<ParticleSeed>& out, int32_t n, float radiusScale, float birth,
+               float death, const Vec3& centre);
+
+// One particle per 1/64 time unit along the path (x, y, z) between the first and last key of
+// x, each born on the path, offset 0.3 and flying at speed 4 across it, living 8 time units.
+// With a parent, the parent is updated at each sample time and carries the point.
+void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3]);
+void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3], Node* parent);
+
+// The robot's trail: a ring of 128 records per emitter. Every frame all records age (size
+// grows by 16·dt, life drops by 8·dt); while emitting, the slot after the last one written gets
+// a fresh particle at the emitter. Records are never cleared: an old one fades by its life.
+class ParticleTrail {
+public:
+    static constexpr int32_t ringSize = 128;
+
+    ParticleTrail() { system->allocateRecords(ringSize); }
+
+    void update(float dt, bool emitting, const Vec3& emitterPosition);
+
+    Ref<ParticleSystem> system{new ParticleSystem};
+    int32_t slot = 0; // where the next particle goes
+};

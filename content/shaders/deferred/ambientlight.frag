@@ -1,0 +1,17 @@
+#version 330 core
+// Ambient light: the sky's colour from above fading to a darker bounce from below, by the
+// world-space normal (the transpose of the view's rotation turns it back); diffuse only.
+#include <include/light_fragment.glsl>
+
+uniform mat3 ViewNormalMatrix;
+
+void main()
+{
+    GSurface s;
+    vec3 P;
+    if (!readSurface(s, P))
+        discard;
+    vec3 worldNormal = transpose(ViewNormalMatrix) * s.normal;
+    float sky = mix(0.35, 1.0, 0.5 + 0.5 * worldNormal.y);
+    fragColor = vec4(s.albedo * (1.0 - s.specular) * lightColor * sky, 0.0);
+}

@@ -1,0 +1,6 @@
+#include <include/light_geometry.glsl>
+// Ambient light reaches every texel.
+vec4 lightBounds()
+{
+    return vec4(0.0, 0.0, 0.0, -1.0);
+}

@@ -1,0 +1,16 @@
+#version 330 core
+// Linear light: a light along the segment from the light to its end point (lightExtra), lit
+// from the segment's closest point and falling off to range (lightParameters.x) from it.
+#include <include/light_fragment.glsl>
+
+void main()
+{
+    GSurface s;
+    vec3 P;
+    if (!readSurface(s, P))
+        discard;
+    vec3 segment = lightExtra - lightPosition;
+    float t = clamp(dot(P - lightPosition, segment) / max(dot(segment, segment), 1e-6), 0.0, 1.0);
+    vec3 closest = lightPosition + t * segment;
+    fragColor = vec4(pointLightAt(s, P, closest, lightParameters.x, lightColor, 0.0), 0.0);
+}

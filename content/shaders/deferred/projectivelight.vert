@@ -1,0 +1,1 @@
+#include <include/light_vertex.glsl>

@@ -1,0 +1,16 @@
+#version 330 core
+// Spot light: a point light inside a cone (cos outer, cos inner in lightParameters.xy, range in
+// .z) pointing along lightExtra.
+#include <include/light_fragment.glsl>
+
+void main()
+{
+    GSurface s;
+    vec3 P;
+    if (!readSurface(s, P))
+        discard;
+    vec3 L = normalize(lightPosition - P);
+    float cone = coneFactor(L, lightExtra, lightParameters.x, lightParameters.y);
+    fragColor = vec4(pointLightAt(s, P, lightPosition, lightParameters.z, lightColor * cone, 0.0),
+                     0.0);
+}

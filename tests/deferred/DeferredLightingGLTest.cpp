@@ -1,0 +1,217 @@
+// The test scene lit: a floor, shapes and one light of every kind drawn into the G-buffer and
+// the light target at 640x360, read back as floats. Each light alone brightens its own patch of
+// floor and leaves the others' dark, nothing beyond a light's range, the polished sphere shows
+// its highlight, no texel is NaN, and the log holds no GL error. The frames are written as PNG
+// (build/deferred-frames/) for a person to look at.
+#include "deferred/DeferredWorld.h"
+
+#include "ImageWriter.h"
+#include "support/GLTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+
+using namespace deferredworld;
+
+namespace {
+
+const int frameWidth = 640, frameHeight = 360;
+const char* const kindNames[LightKindCount] = {"directional", "point", "spot", "area",
+                                               "linear", "cube", "ambient", "projective"};
+
+struct Frame {
+    std::vector<float> rgba;
+
+    const float* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * frameWidth + x) * 4]; }
+    float luminance(int x, int y) const
+    {
+        const float* p = at(x, y);
+        return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+    }
+    // Mean luminance of the square of half size r around (x, y), clipped to the frame.
+    float patch(int x, int y, int r = 6) const
+    {
+        double sum = 0;
+        int count = 0;
+        for (int j = std::max(0, y - r); j <= std::min(frameHeight - 1, y + r); ++j)
+            for (int i = std::max(0, x - r); i <= std::min(frameWidth - 1, x + r); ++i, ++count)
+                sum += luminance(i, j);
+        return count ? static_cast<float>(sum / count) : 0.0f;
+    }
+    int nonFinite() const
+    {
+        return static_cast<int>(std::count_if(rgba.begin(), rgba.end(), [](float v) { return !std::isfinite(v); }));
+    }
+};
+
+class DeferredLightingGLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.ok()) << "needs a display with OpenGL (make test starts Xvfb)";
+        ASSERT_TRUE(loadContent(HALCYON_DATA, frameWidth, frameHeight)) << gl.logText();
+        device = new Device();
+        scene = new TestScene();
+        ASSERT_TRUE(buildTestScene(*scene));
+        ASSERT_TRUE(scene->initiate()) << gl.logText();
+        mkdir(frameDirectory().c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        scene = nullptr;
+        device = nullptr;
+        clearRegistries();
+    }
+
+    static std::string frameDirectory() { return HALCYON_DATA "/../deferred-frames"; }
+
+    // Only the lights of the given kind on (-1: all).
+    Frame draw(int onlyKind)
+    {
+        for (Light* light : scene->lights)
+            light->enabled = onlyKind < 0 || light->lightKind() == onlyKind;
+        device->resetDevice();
+        scene->update(0.0f, 0.0f);
+        scene->prepareCamera(device.get(), 0.0f);
+        scene->fillLightBuffer();
+        scene->renderGBuffer(device.get());
+        scene->renderLights(device.get(), 0.0f);
+        device->setFramebuffer(nullptr);
+        Frame frame;
+        frame.rgba.resize(static_cast<size_t>(frameWidth) * frameHeight * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene->lightAccumulation->name);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(0, 0, frameWidth, frameHeight, GL_RGBA, GL_FLOAT, frame.rgba.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return frame;
+    }
+
+    // Pixel of a world point (rows counted from the bottom, as GL reads them).
+    void pixelOf(float x, float y, float z, int& px, int& py) const
+    {
+        float viewProjection[16], clip[4] = {0, 0, 0, 0};
+        mat4Multiply(scene->camera->projection, scene->camera->view, viewProjection);
+        const float p[4] = {x, y, z, 1};
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                clip[r] += viewProjection[4 * r + k] * p[k];
+        px = static_cast<int>((clip[0] / clip[3] * 0.5f + 0.5f) * frameWidth);
+        py = static_cast<int>((clip[1] / clip[3] * 0.5f + 0.5f) * frameHeight);
+    }
+
+    float floorPatch(const Frame& frame, int kind) const
+    {
+        int px, py;
+        pixelOf(scene->floorSpot[kind][0], 0.0f, scene->floorSpot[kind][1], px, py);
+        return frame.patch(px, py);
+    }
+
+    // Tone mapped (x / (1 + x)), gamma 2.2, top row first.
+    static void writeFrame(const Frame& frame, const std::string& name)
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(frameWidth) * frameHeight * 3);
+        for (int y = 0; y < frameHeight; ++y)
+            for (int x = 0; x < frameWidth; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const float v = std::max(frame.at(x, y)[c], 0.0f);
+                    const float mapped = std::pow(v / (1.0f + v), 1.0f / 2.2f);
+                    pixels[(static_cast<size_t>(frameHeight - 1 - y) * frameWidth + x) * 3 + c] =
+                        static_cast<uint8_t>(std::min(255.0f, mapped * 255.0f + 0.5f));
+                }
+        EXPECT_TRUE(writePNG(frameDirectory() + "/" + name + ".png", frameWidth, frameHeight, 3, pixels.data()));
+    }
+
+    GLTestContext gl{4, 3, 64, 64};
+    Ref<Device> device;
+    Ref<TestScene> scene;
+};
+
+const int localKinds[] = {PointLightKind, SpotLightKind, AreaLightKind, LinearLightKind,
+                          CubeLightKind, ProjectiveLightKind};
+
+} // namespace
+
+TEST_F(DeferredLightingGLTest, EveryLightBrightensItsOwnPatchAndNoOther)
+{
+    for (int kind : localKinds) {
+        SCOPED_TRACE(kindNames[kind]);
+        const Frame frame = draw(kind);
+        writeFrame(frame, std::string("light-") + kindNames[kind]);
+        EXPECT_EQ(frame.nonFinite(), 0);
+        const float own = floorPatch(frame, kind);
+        EXPECT_GT(own, 0.03f) << "its own patch is lit";
+        for (int other : localKinds) {
+            if (other == kind)
+                continue;
+            EXPECT_LT(floorPatch(frame, other), 0.002f) << "patch of the " << kindNames[other];
+        }
+    }
+}
+
+TEST_F(DeferredLightingGLTest, DirectionalAndAmbientLightReachEveryPatch)
+{
+    for (int kind : {int(DirectionalLightKind), int(AmbientLightKind)}) {
+        SCOPED_TRACE(kindNames[kind]);
+        const Frame frame = draw(kind);
+        writeFrame(frame, std::string("light-") + kindNames[kind]);
+        EXPECT_EQ(frame.nonFinite(), 0);
+        for (int patch : localKinds)
+            EXPECT_GT(floorPatch(frame, patch), 0.002f) << "patch of the " << kindNames[patch];
+    }
+    // The ambient light is the blue-violet dusk: blue above red on the floor.
+    const Frame ambient = draw(AmbientLightKind);
+    int px, py;
+    pixelOf(0, 0, 0, px, py);
+    EXPECT_GT(ambient.at(px, py)[2], ambient.at(px, py)[0]);
+}
+
+TEST_F(DeferredLightingGLTest, APointLightEndsAtItsRange)
+{
+    // The point light hangs 1.5 m over the floor with a range of 3 m: floor more than 2.6 m to
+    // the side is beyond it and gets exactly nothing; floor just inside gets a little.
+    const Frame frame = draw(PointLightKind);
+    const float* spot = scene->floorSpot[PointLightKind];
+    int inside[2], beyond[2];
+    pixelOf(spot[0] + 2.3f, 0, spot[1], inside[0], inside[1]);
+    pixelOf(spot[0] + 2.8f, 0, spot[1], beyond[0], beyond[1]);
+    EXPECT_GT(frame.luminance(inside[0], inside[1]), 0.0f);
+    EXPECT_EQ(frame.luminance(beyond[0], beyond[1]), 0.0f);
+}
+
+TEST_F(DeferredLightingGLTest, ThePolishedSphereShowsItsHighlight)
+{
+    // The same frame with the sphere's specular reflectance at 0.5 and at 0: the highlight
+    // raises its brightest texel well above what the diffuse term alone gives.
+    auto sphereMaximum = [&](const Frame& frame) {
+        int cx, cy, ex, ey;
+        pixelOf(-6.5f, 1.0f, -5.2f, cx, cy);
+        pixelOf(-5.5f, 1.0f, -5.2f, ex, ey);
+        const int r = std::abs(ex - cx);
+        float maximum = 0;
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x)
+                if (x >= 0 && y >= 0 && x < frameWidth && y < frameHeight)
+                    maximum = std::max(maximum, frame.luminance(x, y));
+        return maximum;
+    };
+    const float polished = sphereMaximum(draw(PointLightKind));
+    scene->surfaces[1].specular = 0.0f; // the sphere's live uniform
+    const float matte = sphereMaximum(draw(PointLightKind));
+    EXPECT_GT(polished, matte * 1.3f) << polished << " against " << matte;
+}
+
+TEST_F(DeferredLightingGLTest, AllLightsTogetherAreFiniteAndLogNoGLError)
+{
+    const Frame frame = draw(-1);
+    writeFrame(frame, "all-lights");
+    EXPECT_EQ(frame.nonFinite(), 0);
+    float sum = 0;
+    for (int kind : localKinds)
+        sum += floorPatch(frame, kind);
+    EXPECT_GT(sum, 0.2f);
+    for (const std::string& line : gl.logLines())
+        EXPECT_EQ(line.find(" : GL_"), std::string::npos) << line;
+}

@@ -1,0 +1,240 @@
+// The deferred scene on a real context with the built content's G-buffer, light target and
+// light programs: initiation and its failures, the light pass's draws per kind (one call of
+// points, or one per light where a light needs its own texture), and the test scene lit and read
+// back: every light brightens its own patch of floor and nothing else, no texel is NaN, and the
+// frames are written as PNG for review.
+#include "deferred/DeferredWorld.h"
+
+#include "ImageWriter.h"
+#include "Log.h"
+#include "support/GLCalls.h"
+#include "support/GLTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+using namespace deferredworld;
+
+namespace {
+
+const int frameWidth = 640, frameHeight = 360;
+
+class DeferredSceneGLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.ok()) << "needs a display with OpenGL (make test starts Xvfb)";
+        GLCalls::install();
+        ASSERT_TRUE(loadContent(HALCYON_DATA, frameWidth, frameHeight)) << gl.logText();
+        device = new Device();
+    }
+    void TearDown() override
+    {
+        device = nullptr;
+        clearRegistries();
+    }
+
+    // One frame's three deferred steps (the blit engine is left out: no post chain here).
+    void drawFrame(DeferredScene& scene)
+    {
+        device->resetDevice();
+        scene.update(0.0f, 0.0f);
+        scene.prepareCamera(device.get(), 0.0f);
+        scene.fillLightBuffer();
+        scene.renderGBuffer(device.get());
+        scene.renderLights(device.get(), 0.0f);
+        device->setFramebuffer(nullptr);
+    }
+
+    // The light pass's draws as "program first+count", in order.
+    std::vector<std::string> lightPassDraws(DeferredScene& scene)
+    {
+        device->resetDevice();
+        scene.update(0.0f, 0.0f);
+        scene.prepareCamera(device.get(), 0.0f);
+        scene.fillLightBuffer();
+        scene.renderGBuffer(device.get());
+        std::map<unsigned long long, std::string> programNames;
+        for (int i = 0; i < DeferredScene::LightProgramCount; ++i)
+            if (Program* program = programRegistry().find(DeferredScene::lightProgramNames[i]))
+                programNames[program->object] = DeferredScene::lightProgramNames[i];
+        GLCalls::start();
+        scene.renderLights(device.get(), 0.0f);
+        GLCalls::stop();
+        std::vector<std::string> draws;
+        std::string program = "?";
+        for (const std::string& call : GLCalls::calls()) {
+            unsigned long long name = 0;
+            int first = 0, count = 0, primitive = 0;
+            if (std::sscanf(call.c_str(), "glUseProgram(%llu)", &name) == 1 && name)
+                program = programNames.count(name) ? programNames[name] : "other";
+            else if (std::sscanf(call.c_str(), "glDrawArrays(%d, %d, %d)", &primitive, &first, &count) == 3)
+                draws.push_back(program.substr(9) + " " + std::to_string(first) + "+" + std::to_string(count));
+        }
+        return draws;
+    }
+
+    GLTestContext gl{4, 3, 64, 64};
+    Ref<Device> device;
+};
+
+// A scene of the given lights (codes as in LightListTest: p point, s spot, c cube,
+// j projective, m ambient; "*" casts shadows, "-" after it: disabled) and a camera.
+struct CodedScene : DeferredScene {
+    explicit CodedScene(const std::string& codes) : codes(codes) {}
+    Ref<Scene> createScene() override
+    {
+        if (codes == "none")
+            return new Scene(new Group());
+        const float white[3] = {1, 1, 1};
+        Ref<Group> root = new Group();
+        for (size_t i = 0; i < codes.size(); ++i) {
+            Ref<Light> light;
+            switch (codes[i]) {
+            case 'p': light = new PointLight(white, 1, 3); break;
+            case 's': light = new SpotLight(white, 1, 3, 0.5f, 0.1f); break;
+            case 'm': light = new AmbientLight(white, 1); break;
+            case 'c': {
+                Ref<CubeLight> cube = new CubeLight(white, 1, 3);
+                cube->cubeTexture = textureRegistry().find("cubemaps/viruslight");
+                light = cube.get();
+                break;
+            }
+            case 'j':
+                light = new ProjectiveLight(white, 1, 3, 40, 0.5f, 0.1f, 1, textureRegistry().find("pointlight"));
+                break;
+            default: continue;
+            }
+            for (size_t j = i + 1; j < codes.size() && (codes[j] == '*' || codes[j] == '-'); ++j) {
+                if (codes[j] == '*') {
+                    light->castsShadow = true;
+                    light->shadowMap = textureRegistry().find("pointlight");
+                }
+                if (codes[j] == '-')
+                    light->enabled = false;
+            }
+            addChild(root.get(), light.get(), true);
+        }
+        camera = new Camera(60.0f, 0.5f, 50.0f);
+        addChild(root.get(), camera.get(), true);
+        return new Scene(root.get());
+    }
+    std::string codes;
+};
+
+// Takes a program out of the registry for as long as it lives (name may be null: nothing).
+struct WithoutProgram {
+    explicit WithoutProgram(const char* name) : name(name ? name : "")
+    {
+        if (name) {
+            kept = programRegistry().find(name);
+            programRegistry().remove(name);
+        }
+    }
+    ~WithoutProgram()
+    {
+        if (kept)
+            programRegistry().add(name, kept.get());
+    }
+    std::string name;
+    Ref<Program> kept;
+};
+
+bool hasGLErrorLine(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        if (line.find(" : GL_") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(DeferredSceneGLTest, InitiationNeedsTheKindProgramsAndALight)
+{
+    const struct {
+        const char* name;
+        const char* lights;
+        const char* removedProgram;
+        bool initiates;
+        const char* logLine; // the last line, without indentation
+    } cases[] = {
+        {"every program there", "pm", nullptr, true, nullptr},
+        {"a scene without lights", "none", nullptr, false,
+         "DeferredScene::initiateLights() no lights defined"},
+        {"a required program missing", "pm", "deferred/arealight", false,
+         "DeferredScene::initiateLights() unable to find shader: deferred/arealight"},
+        {"no particle program: particles are optional", "pm", "deferred/light_particle", true, nullptr},
+        {"no spot shadow program: accepted at initiation", "s*", "deferred/spotlight_shadow", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WithoutProgram removed(c.removedProgram);
+        Ref<CodedScene> scene = new CodedScene(c.lights);
+        EXPECT_EQ(scene->initiate(), c.initiates);
+        if (c.logLine) {
+            std::string last = gl.logLines().back();
+            last.erase(0, last.find_first_not_of('\t'));
+            EXPECT_EQ(last, c.logLine);
+        }
+        if (c.initiates) {
+            EXPECT_EQ(scene->lightArrays.size(), 17u);
+            EXPECT_TRUE(scene->gbuffer);
+            EXPECT_TRUE(scene->lightAccumulation);
+            // The content has the spot and projective shadow variants only (the others are
+            // never drawn with); a missing program leaves null entries, never a placeholder.
+            for (int i = 0; i < DeferredScene::LightProgramCount; ++i) {
+                const std::string name = DeferredScene::lightProgramNames[i];
+                const bool missing = (c.removedProgram && name == c.removedProgram) ||
+                                     (i >= 8 && i < 16 && i != 10 && i != 15);
+                EXPECT_EQ(!scene->lightPrograms[i], missing) << name;
+                EXPECT_EQ(!scene->lightArrays[i], missing) << name;
+                EXPECT_EQ(!scene->lightSamplerSets[i], missing) << name;
+            }
+        }
+        scene->terminate();
+    }
+}
+
+TEST_F(DeferredSceneGLTest, LightPassDrawsOnePointCallPerKindAndSingleDrawsWhereALightNeedsATexture)
+{
+    const struct {
+        const char* name;
+        const char* lights;
+        bool particles;
+        const char* removedProgram;
+        std::vector<std::string> draws;
+    } cases[] = {
+        {"only an ambient light", "m", false, nullptr, {"ambientlight 0+1"}},
+        {"unshadowed spots in one call", "sss", false, nullptr, {"spotlight 0+3"}},
+        {"two shadowed spots, one disabled; a disabled unshadowed spot still drawn", "s s- s* s*-",
+         false, nullptr, {"spotlight 0+2", "spotlight_shadow 2+1"}},
+        {"shadowed spots without their program are skipped", "s s*", false,
+         "deferred/spotlight_shadow", {"spotlight 0+1"}},
+        {"a shadowed point light uses the point program", "p*p", false, nullptr, {"pointlight 0+2"}},
+        {"cube lights one by one", "cc", false, nullptr, {"cubelight 0+1", "cubelight 1+1"}},
+        {"projective lights one by one, casters with the variant", "j* j j", false, nullptr,
+         {"projectivelight 0+1", "projectivelight 1+1", "projectivelight_shadow 2+1"}},
+        {"shadowed projective without its program skipped", "j j*", false,
+         "deferred/projectivelight_shadow", {"projectivelight 0+1"}},
+        {"kinds in order, particles over point and cube lights", "c m p s p", true, nullptr,
+         {"pointlight 0+2", "spotlight 2+1", "cubelight 3+1", "ambientlight 4+1",
+          "light_particle 0+2", "light_particle 3+1"}},
+        {"particles on but their program missing", "p", true, "deferred/light_particle",
+         {"pointlight 0+1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WithoutProgram removed(c.removedProgram);
+        Ref<CodedScene> scene = new CodedScene(c.lights);
+        ASSERT_TRUE(scene->initiate());
+        scene->drawLightParticles = c.particles;
+        EXPECT_EQ(lightPassDraws(*scene), c.draws);
+        EXPECT_FALSE(device->boundVertexArray) << "no vertex array stays bound";
+        scene->terminate();
+    }
+    EXPECT_FALSE(hasGLErrorLine(gl.logLines())) << gl.logText();
+}

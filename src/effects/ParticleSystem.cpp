@@ -3,6 +3,7 @@
 #include "effects/ParticleSystem.h"
 #include "effects/Rng.h"
 #include "effects/ShapeFunctor.h"
+#include "effects/WormShape.h"
 #include "Matrix.h"
 #include "scene/Envelope.h"
 #include "scene/Node.h"
@@ -74,30 +75,59 @@ void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3])
     seedPath(out, path, nullptr);
 }
 
+namespace {
+
+// The trail sampling both path seeders share: one sample per 1/64 time unit from t0, framed with
+// PathFrame (start frame from t0 and t0 + step), one angle θ per sample from a fresh generator.
+template <class PointAt, class Emit>
+void walkTrail(float t0, float t1, PointAt pointAt, Emit emit)
+{
+    const int32_t n = int32_t((t1 - t0) * 64);
+    if (n <= 0)
+        return;
+    const float step = (t1 - t0) / n;
+    PathFrame frame;
+    frame.start(pointAt(t0), pointAt(t0 + step));
+    Rng rng(171717);
+    for (int32_t i = 0; i < n; ++i) {
+        const float t = t0 + i * step;
+        if (i > 0)
+            frame.advance(pointAt(t));
+        emit(frame, t, rng.next() * 3.1415927f);
+    }
+}
+
+} // namespace
+
 void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3], Node* parent)
 {
     const EnvelopeKey* first = path[0]->getFirstKey();
     if (!first)
         return;
-    const float t0 = first->time, t1 = path[0]->getLastKey()->time;
-    const int32_t n = int32_t((t1 - t0) * 64);
-    if (n <= 0)
-        return;
-    const float step = (t1 - t0) / n;
+    walkTrail(first->time, path[0]->getLastKey()->time,
+              [&](float t) { return pathPoint(path, parent, t); },
+              [&](const PathFrame& frame, float t, float theta) {
+                  const float c = std::cos(theta), s = std::sin(theta);
+                  Vec3 e = (c - s) * frame.u + (c + s) * frame.v;
+                  normalise(e); // length √2 before: U and V are orthonormal
+                  out.push_back(makeSeed(frame.point + 0.3f * e, t, 4.0f * e, t + 8));
+              });
+}
 
-    PathFrame frame;
-    frame.start(pathPoint(path, parent, t0), pathPoint(path, parent, t0 + step));
-    Rng rng(171717);
-    for (int32_t i = 0; i < n; ++i) {
-        const float t = t0 + i * step;
-        if (i > 0)
-            frame.advance(pathPoint(path, parent, t));
-        const float theta = rng.next() * 3.1415927f;
-        const float c = std::cos(theta), s = std::sin(theta);
-        Vec3 e = (c - s) * frame.u + (c + s) * frame.v;
-        normalise(e); // length √2 before: U and V are orthonormal
-        out.push_back(makeSeed(frame.point + 0.3f * e, t, 4.0f * e, t + 8));
-    }
+void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path, const Superformula& shape)
+{
+    const EnvelopeKey* first = path.x->getFirstKey();
+    if (!first)
+        return;
+    walkTrail(first->time, path.x->getLastKey()->time, [&](float t) { return path.position(t); },
+              [&](const PathFrame& frame, float t, float theta) {
+                  float sx, sy;
+                  shape.point(theta, sx, sy);
+                  Vec3 e = sy * frame.u + sx * frame.v;
+                  if (!normalise(e))
+                      e = frame.v; // a collapsed profile point still needs a direction
+                  out.push_back(makeSeed(frame.point + 0.03f * e, t, e, t + 8));
+              });
 }
 
 void ParticleTrail::update(float dt, bool emitting, const Vec3& emitterPosition)

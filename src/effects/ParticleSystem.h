@@ -1,7 +1,7 @@
 // CPU-seeded particles: the 48-byte record the particle programs read, the system that holds a
 // scene's records, the seeders that decide every particle's whole life at set-up (bursts, path
-// trails) and the robot's per-frame trail ring. Seeders draw from local generators with fixed
-// seeds, so a scene is the same every run. The vertex buffer and upload() are not built yet.
+// and worm trails) and the robot's per-frame trail ring. Seeders draw from local generators
+// with fixed seeds, so a scene is the same every run. The vertex buffer and upload() come later.
 #pragma once
 
 #include "Object.h"
@@ -11,7 +11,9 @@
 #include <vector>
 
 class Envelope;
+class EnvelopeWormFunctor;
 class Node;
+struct Superformula;
 
 // Seeded systems: start position, velocity, 3 zeros, size, birth, death. The trail ring uses
 // position, 6 zeros, size, remaining life, 0.
@@ -52,6 +54,11 @@ void seedBurst(std::vector<ParticleSeed>& out, int32_t n, float radiusScale, flo
 // With a parent, the parent is updated at each sample time and carries the point.
 void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3]);
 void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3], Node* parent);
+
+// The worm's trail: the same sampling and frame along the worm's path (between the first and
+// last key of its x envelope), the offset direction taken from the worm's profile point at the
+// drawn angle, 0.03 off the path centre line, flying at unit speed, living 8 time units.
+void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path, const Superformula& shape);
 
 // The robot's trail: a ring of 128 records per emitter. Every frame all records age (size
 // grows by 16·dt, life drops by 8·dt); while emitting, the slot after the last one written gets

@@ -1,7 +1,7 @@
 // The particle seeders and the trail ring: the burst's shell, the path trail's count, timing and
 // offsets (with and without a parent), the record layout the programs read, and the ring's wrap.
 #include "effects/ParticleSystem.h"
-#include "scene/Envelope.h"
+#include "effects/EffectFixtures.h"
 #include "scene/Node.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +10,6 @@
 #include <vector>
 
 namespace {
-
-Ref<Envelope> keyed(std::initializer_list<std::pair<float, float>> keys)
-{
-    Ref<Envelope> envelope(new Envelope);
-    for (const auto& k : keys) {
-        EnvelopeKey* key = new EnvelopeKey;
-        key->time = k.first;
-        key->value = k.second;
-        key->shape = Envelope::ShapeLinear;
-        envelope->addKey(key);
-    }
-    return envelope;
-}
 
 double distance(const float* a, const Vec3& b)
 {
@@ -85,8 +72,8 @@ TEST(ParticleSystemTest, PathTrailCountAndTiming)
         {"one key", 2, 2, 0},
     };
     for (const auto& c : cases) {
-        Ref<Envelope> x = keyed({{c.t0, 0}, {c.t1, 10}});
-        Ref<Envelope> y = keyed({{0, 2}}), z = keyed({{0, 1}});
+        Ref<Envelope> x = keyedEnvelope({{c.t0, 0}, {c.t1, 10}});
+        Ref<Envelope> y = keyedEnvelope({{0, 2}}), z = keyedEnvelope({{0, 1}});
         Envelope* const path[3] = {x.get(), y.get(), z.get()};
         std::vector<ParticleSeed> seeds(1); // what was there stays
         seedPath(seeds, path);
@@ -110,8 +97,8 @@ TEST(ParticleSystemTest, PathTrailSitsAcrossThePath)
         {"moved parent", {0, 5, -3}},
     };
     for (const auto& c : cases) {
-        Ref<Envelope> x = keyed({{1, 0}, {3.5f, 10}});
-        Ref<Envelope> y = keyed({{0, 2}}), z = keyed({{0, 1}});
+        Ref<Envelope> x = keyedEnvelope({{1, 0}, {3.5f, 10}});
+        Ref<Envelope> y = keyedEnvelope({{0, 2}}), z = keyedEnvelope({{0, 1}});
         Envelope* const path[3] = {x.get(), y.get(), z.get()};
         std::vector<ParticleSeed> seeds;
         Ref<Node> parent(new Group);

@@ -2,7 +2,7 @@
 // the clock functor's parent transform, and the path frame: its start rule, orthonormal frames
 // on awkward paths (through the origin, pausing, turning sharply) and no twist where none is due.
 #include "effects/ShapeFunctor.h"
-#include "scene/Envelope.h"
+#include "effects/EffectFixtures.h"
 #include "scene/Node.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,7 @@ struct Envelopes {
     explicit Envelopes(const float (&values)[7])
     {
         for (int i = 0; i < 7; ++i) {
-            held[i] = new Envelope;
-            EnvelopeKey* key = new EnvelopeKey;
-            key->value = values[i];
-            held[i]->addKey(key);
+            held[i] = keyedEnvelope({{0, values[i]}});
             raw[i] = held[i].get();
         }
     }

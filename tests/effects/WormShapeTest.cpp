@@ -3,7 +3,7 @@
 // worm-path trail seeder that leaves the worm's skin.
 #include "effects/ParticleSystem.h"
 #include "effects/WormShape.h"
-#include "scene/Envelope.h"
+#include "effects/EffectFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +11,6 @@
 #include <vector>
 
 namespace {
-
-Ref<Envelope> keyed(std::initializer_list<std::pair<float, float>> keys)
-{
-    Ref<Envelope> envelope(new Envelope);
-    for (const auto& k : keys) {
-        EnvelopeKey* key = new EnvelopeKey;
-        key->time = k.first;
-        key->value = k.second;
-        key->shape = Envelope::ShapeLinear;
-        envelope->addKey(key);
-    }
-    return envelope;
-}
 
 Superformula shape(float a, float b, float m, float n1, float n2, float n3, float scale = 1)
 {
@@ -93,7 +80,7 @@ TEST(WormShapeTest, ProfileIsClosedWithOutwardUnitNormals)
 TEST(WormShapeTest, WormTrailLeavesTheSkinAtUnitSpeed)
 {
     // A straight worm path along +x over 2.5 time units.
-    Ref<Envelope> x = keyed({{1, 0}, {3.5f, 10}}), y = keyed({{0, 2}}), z = keyed({{0, 1}});
+    Ref<Envelope> x = keyedEnvelope({{1, 0}, {3.5f, 10}}), y = keyedEnvelope({{0, 2}}), z = keyedEnvelope({{0, 1}});
     EnvelopeWormFunctor path(x.get(), y.get(), z.get());
     EXPECT_EQ(path.position(2).x, 4);
     const struct { const char* name; Superformula s; } cases[] = {

@@ -133,6 +133,9 @@ void DeferredScene::renderOverlay(Device*, const float*, float) {}
 
 void DeferredScene::render(Device* device, float time, float)
 {
+    // The part chooses the camera; a part that never did gets the first one.
+    if (!camera && !cameras.empty())
+        camera = cameras.front();
     if (!camera || !scene || !gbuffer || !lightAccumulation)
         return;
     prepareCamera(device, time);

@@ -238,3 +238,54 @@ TEST_F(DeferredSceneGLTest, LightPassDrawsOnePointCallPerKindAndSingleDrawsWhere
     }
     EXPECT_FALSE(hasGLErrorLine(gl.logLines())) << gl.logText();
 }
+
+TEST_F(DeferredSceneGLTest, HandsTheCameraToTheBlitEngineEveryFrame)
+{
+    // Camera range and part time for the composite; near, far, the five inverse-projection
+    // coefficients and the inverse projection for SSAO; for motion blur inverse(P·V) of this
+    // frame and P·V of the previous one (the identity view before the first frame).
+    Ref<CodedScene> scene = new CodedScene("p");
+    ASSERT_TRUE(scene->initiate());
+    scene->blitEngine = new BlitEngine();
+    scene->blitEngine->effects[BlitEngine::SlotSSAO] = new SSAOEngine();
+    scene->blitEngine->effects[BlitEngine::SlotMotionBlur] = new MotionBlurEngine(nullptr);
+    Camera* camera = scene->camera.get();
+    camera->transform.flags = UsePosition;
+
+    float previousView[16];
+    mat4Identity(previousView);
+    for (float x : {0.0f, 2.0f, 5.0f}) {
+        SCOPED_TRACE(x);
+        camera->transform.position[0] = x;
+        scene->update(7.5f + x, 0.0f);
+        scene->prepareCamera(device.get(), 7.5f + x);
+        const float* view = camera->view;
+        float projection[16], inverse[16], viewProjection[16], current[16], previous[16];
+        mat4Perspective(60.0f, 640.0f / 360.0f, 0.5f, 50.0f, projection);
+        mat4Inverse(projection, inverse);
+        mat4Multiply(projection, view, viewProjection);
+        mat4Inverse(viewProjection, current);
+        mat4Multiply(projection, previousView, previous);
+
+        BlitEngine& blit = *scene->blitEngine;
+        const float range[4] = {0.5f, 50.0f, 49.5f, -25.0f};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(blit.cameraRange[i], range[i]) << i;
+        EXPECT_EQ(blit.noiseParams[1], 7.5f + x);
+        SSAOEngine& ssao = *blit.ssao();
+        EXPECT_EQ(ssao.near, 0.5f);
+        EXPECT_EQ(ssao.far, 50.0f);
+        const float coefficients[5] = {inverse[0], inverse[5], inverse[11], inverse[14], inverse[15]};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(ssao.projCoeffs[i], coefficients[i], 1e-5f) << i;
+            EXPECT_EQ(ssao.projCoeffs[i], scene->projCoeffs[i]) << "the light programs' values";
+        }
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(ssao.projectionMatrixInverse[i], inverse[i], 1e-5f) << i;
+            EXPECT_NEAR(blit.motionBlur()->currentMatrix[i], current[i], 1e-4f) << i;
+            EXPECT_NEAR(blit.motionBlur()->previousMatrix[i], previous[i], 1e-4f) << i;
+        }
+        std::copy(view, view + 16, previousView);
+    }
+    scene->terminate();
+}

@@ -7,7 +7,7 @@
 #include "Object.h"
 #include "Stream.h"
 #include "post/MultiPassEngine.h"
-#include "post/PostRandom.h"
+#include "effects/Rng.h"
 #include "rend/Device.h"
 
 #include <string>
@@ -52,7 +52,14 @@ public:
     // Null when the effect is not present.
     SSAOEngine* ssao() const;
     MotionBlurEngine* motionBlur() const;
-    float nextNoise() { return postRandomValue(noiseSeed); }
+    // One step of the engine's generator on noiseSeed (two per frame go to "noiseParams").
+    float nextNoise()
+    {
+        Rng rng(noiseSeed);
+        const float value = rng.next();
+        noiseSeed = rng.state;
+        return value;
+    }
 
     Ref<VertexBuffer> quad;
     Ref<Program> programs[8];

@@ -3,7 +3,7 @@
 // so every SSAO engine of a run (and of every run) samples the same pattern.
 #include "post/MultiPassEngine.h"
 #include "post/ParameterBlock.h"
-#include "post/PostRandom.h"
+#include "effects/Rng.h"
 
 #include "Registries.h"
 #include "rend/DeviceError.h"
@@ -24,11 +24,11 @@ SSAOEngine::SSAOEngine() : MultiPassEngine(nullptr)
 
 void SSAOEngine::computeSamples(int32_t width, int32_t height, float out[16 * 3])
 {
-    uint32_t state = 1;
+    Rng rng(1);
     const float invRange = 1.0f / std::sqrt(512.0f);
     for (int k = 0; k < 16; ++k) {
-        const float u = 16.0f * postRandomValue(state);
-        const float v = 16.0f * postRandomValue(state);
+        const float u = 16.0f * rng.next();
+        const float v = 16.0f * rng.next();
         out[3 * k + 0] = width > 0 ? u / width : 0.0f;
         out[3 * k + 1] = height > 0 ? v / height : 0.0f;
         out[3 * k + 2] = 1.0f - std::sqrt(u * u + v * v) * invRange;

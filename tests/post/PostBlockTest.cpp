@@ -1,6 +1,7 @@
 // The stored parameter blocks of the blit engine and its effects, and the composite choice,
 // without a GL context: effects built with no program never touch GL until initiated.
 #include "post/BlitEngine.h"
+#include "effects/Rng.h"
 
 #include <gtest/gtest.h>
 
@@ -251,31 +252,30 @@ TEST(PostBlockTest, CompositeChosenForEachFlagCombination)
             << c.name;
 }
 
-TEST(PostBlockTest, NoiseGeneratorFollowsTheMultiplicativeSequence)
+TEST(PostBlockTest, BlitNoiseFollowsTheMultiplicativeSequenceFromItsSeed)
 {
-    // Reference: state x 16807 mod 2^32, top 23 bits as the mantissa of [2, 4), minus 3.
+    // Reference: state x 16807 mod 2^32 from 0x12345678, top 23 bits as the mantissa of [2, 4),
+    // minus 3.
     uint32_t reference = 0x12345678u;
-    uint32_t state = 0x12345678u;
+    BlitEngine engine;
     for (int i = 0; i < 1000; ++i) {
         reference = uint32_t(uint64_t(reference) * 16807u % 4294967296u);
         const double expected = 2.0 * (1.0 + double(reference >> 9) / double(1u << 23)) - 3.0;
-        const float value = postRandomValue(state);
+        const float value = engine.nextNoise();
         ASSERT_EQ(double(value), expected) << "step " << i;
         ASSERT_GE(value, -1.0f);
         ASSERT_LT(value, 1.0f);
     }
-    BlitEngine engine;
-    uint32_t fresh = 0x12345678u;
-    EXPECT_EQ(engine.nextNoise(), postRandomValue(fresh));
+    EXPECT_EQ(engine.noiseSeed, reference);
 }
 
 TEST(PostBlockTest, SSAOKernelSpansSixteenPixelsAndWeighsNearSamplesMore)
 {
     float samples[48];
     SSAOEngine::computeSamples(256, 128, samples);
-    uint32_t state = 1;
+    Rng rng(1);
     for (int k = 0; k < 16; ++k) {
-        const float u = 16.0f * postRandomValue(state), v = 16.0f * postRandomValue(state);
+        const float u = 16.0f * rng.next(), v = 16.0f * rng.next();
         EXPECT_FLOAT_EQ(samples[3 * k], u / 256.0f) << k;
         EXPECT_FLOAT_EQ(samples[3 * k + 1], v / 128.0f) << k;
         EXPECT_GE(samples[3 * k + 2], 0.0f) << "the farthest corner is sqrt(512) away";

@@ -4,7 +4,7 @@
 #include "post/PostWorld.h"
 
 #include "Matrix.h"
-#include "post/PostRandom.h"
+#include "effects/Rng.h"
 #include "rend/ImageFixtures.h"
 #include "rend/ProgramBuilder.h"
 #include "rend/Texture1D.h"
@@ -165,17 +165,17 @@ void PostWorld::createTargets()
     target("dof", "dof_color", width / 2, height / 2, 1);
 
     // Lookups: random unit vectors, noise bytes, an identity grading cube and the demo's ramp.
-    uint32_t seed = 1;
+    Rng seed(1);
     std::vector<float> normals(32 * 32 * 3);
     for (size_t i = 0; i < normals.size(); i += 3) {
-        V3 v{postRandomValue(seed), postRandomValue(seed), postRandomValue(seed)};
+        V3 v{seed.next(), seed.next(), seed.next()};
         v = dot(v, v) > 1e-6f ? normalize(v) : V3{1, 0, 0};
         normals[i] = v.x, normals[i + 1] = v.y, normals[i + 2] = v.z;
     }
     texture2D("random_normals", 32, 32, 13 /* rgb_fp32 */, normals.data(), 0, 1);
     std::vector<uint8_t> noise(256 * 256 * 4);
     for (auto& byte : noise)
-        byte = uint8_t((postRandomValue(seed) * 0.5f + 0.5f) * 255.0f);
+        byte = uint8_t((seed.next() * 0.5f + 0.5f) * 255.0f);
     texture2D("noise", 256, 256, 3 /* rgba_8888 */, noise.data(), 1, 1);
     std::vector<uint8_t> lut(256 * 16 * 3);
     for (int y = 0; y < 16; ++y)

@@ -1,7 +1,8 @@
 #version 330 core
-// One direction of the star streaks: four taps along Direction whose spacing grows as 4^(B-1)
-// texels with the pass number B, weighted by Weights; the engine draws two directions into the
-// same target (the second added), and each pass lengthens the streaks of the last.
+// One direction of the star streaks: four taps each way along Direction, spaced 3^(B-1) texels
+// for pass number B (factor 3: each pass's taps land within the last pass's reach of +-3, so a
+// streak stays continuous instead of dotted), weighted by Weights. The engine draws two
+// directions into one target (the second added); each pass lengthens the streaks of the last.
 #include <include/post/color.glsl>
 
 in vec2 uv;
@@ -15,7 +16,7 @@ uniform vec4 color;
 
 void main()
 {
-    vec2 step = Direction * TexelSize * pow(4.0, B - 1.0);
+    vec2 step = Direction * TexelSize * pow(3.0, B - 1.0);
     vec3 sum = vec3(0.0);
     for (int s = 0; s < 4; ++s) {
         vec2 offset = step * float(s);

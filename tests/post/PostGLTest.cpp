@@ -16,14 +16,13 @@ size_t drawCount() { return GLCalls::named("glDrawArrays").size(); }
 
 float luminanceAt(const std::vector<uint8_t>& rgba, std::array<int, 2> pixel)
 {
-    const uint8_t* p = &rgba[(size_t(pixel[1]) * PostWorld::width + pixel[0]) * 4];
-    return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+    return postworld::luminance(rgba, PostWorld::width, pixel);
 }
 
 struct ReadyWorld : PostWorld {
     bool ready()
     {
-        if (!gl.ok() || !buildPrograms())
+        if (!gl.ok() || !postworld::buildPrograms(gl))
             return false;
         createTargets();
         uploadScene();
@@ -233,11 +232,11 @@ TEST(PostGLTest, FramesThroughEachConfiguration)
         world.setCamera(engine, c.cameraShift);
         world.device->resetDevice();
         engine.render(*world.device);
-        const std::vector<uint8_t> frame = world.readBackbuffer();
-        world.writePNG(c.name, frame);
+        const std::vector<uint8_t> frame = postworld::readBackbuffer(world.width, world.height);
+        postworld::writePNG(c.name, world.width, world.height, frame);
 
         for (const char* name : {"ssao_buffer", "blur_color", "dof_color"})
-            for (float texel : world.readTexture(name))
+            for (float texel : postworld::readTexture(name))
                 ASSERT_TRUE(std::isfinite(texel)) << name;
         EXPECT_GT(luminanceAt(frame, world.lampPixel), 200.0f) << "the lamp is bright";
         EXPECT_GT(luminanceAt(frame, world.openFloorPixel), 40.0f) << "the lit floor has colour";
@@ -259,8 +258,8 @@ TEST(PostGLTest, SSAODarkensTheCreaseAndLeavesTheOpenFloor)
     world.setCamera(engine);
     engine.ssao()->radius = 0.5f;
     engine.render(*world.device);
-    const std::vector<float> lit = world.readTexture("light_accumulation");
-    const std::vector<float> occluded = world.readTexture("ssao_buffer");
+    const std::vector<float> lit = postworld::readTexture("light_accumulation");
+    const std::vector<float> occluded = postworld::readTexture("ssao_buffer");
     auto ratio = [&](std::array<int, 2> p) {
         const size_t i = (size_t(p[1]) * world.width + p[0]) * 4 + 1;
         return occluded[i] / lit[i];
@@ -275,5 +274,5 @@ TEST(PostGLTest, SSAODarkensTheCreaseAndLeavesTheOpenFloor)
         const float factor = lit[i + 1] > 1e-4f ? occluded[i + 1] / lit[i + 1] : 1.0f;
         picture[i] = picture[i + 1] = picture[i + 2] = uint8_t(std::clamp(factor, 0.0f, 1.0f) * 255);
     }
-    world.writePNG("ssao_factor", picture);
+    postworld::writePNG("ssao_factor", world.width, world.height, picture);
 }

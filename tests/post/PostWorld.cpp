@@ -6,6 +6,7 @@
 #include "Matrix.h"
 #include "effects/Rng.h"
 #include "rend/ImageFixtures.h"
+#include "rend/PNGLoader.h"
 #include "rend/ProgramBuilder.h"
 #include "rend/Texture1D.h"
 
@@ -118,6 +119,22 @@ void target(const std::string& framebuffer, const std::string& textureName, int 
     framebufferRegistry().add(framebuffer, fbo.get());
 }
 
+// An image of the built content set, sampled without mipmaps (the composite reads the grading
+// cube at level 0) and wrapped as given.
+void builtImage(const std::string& name, const std::string& file, int wrap)
+{
+    PNGLoader loader;
+    Ref<Texture> texture = loader.load(HALCYON_DATA "/textures/" + file);
+    ASSERT_TRUE(texture) << file;
+    texture->bind();
+    TextureState state = texture->state;
+    state.magFilter = state.minFilter = 1;
+    state.wrapS = state.wrapT = state.wrapR = wrap;
+    texture->setTextureState(state);
+    texture->unbind();
+    textureRegistry().add(name, texture.get());
+}
+
 } // namespace
 
 bool hasGLErrorLine(const std::string& log)
@@ -145,18 +162,6 @@ PostWorld::~PostWorld()
     clearRegistries();
 }
 
-bool PostWorld::buildPrograms()
-{
-    ShaderLoader loader;
-    loader.shaderDirectory = HALCYON_DATA "/shaders/";
-    for (const char* name : postPrograms)
-        if (!ProgramBuilder::buildTwoStage(name, loader)) {
-            ADD_FAILURE() << name << "\n" << gl.logText();
-            return false;
-        }
-    return true;
-}
-
 void PostWorld::createTargets()
 {
     target("ssao_buffer", "ssao_buffer", width, height, 0);
@@ -164,42 +169,7 @@ void PostWorld::createTargets()
     target("blur", "blur_color", width / 2, height / 2, 1);
     target("dof", "dof_color", width / 2, height / 2, 1);
 
-    // Lookups: random unit vectors, noise bytes, an identity grading cube and the demo's ramp.
-    Rng seed(1);
-    std::vector<float> normals(32 * 32 * 3);
-    for (size_t i = 0; i < normals.size(); i += 3) {
-        V3 v{seed.next(), seed.next(), seed.next()};
-        v = dot(v, v) > 1e-6f ? normalize(v) : V3{1, 0, 0};
-        normals[i] = v.x, normals[i + 1] = v.y, normals[i + 2] = v.z;
-    }
-    texture2D("random_normals", 32, 32, 13 /* rgb_fp32 */, normals.data(), 0, 1);
-    std::vector<uint8_t> noise(256 * 256 * 4);
-    for (auto& byte : noise)
-        byte = uint8_t((seed.next() * 0.5f + 0.5f) * 255.0f);
-    texture2D("noise", 256, 256, 3 /* rgba_8888 */, noise.data(), 1, 1);
-    std::vector<uint8_t> lut(256 * 16 * 3);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 256; ++x) {
-            uint8_t* texel = &lut[(y * 256 + x) * 3];
-            texel[0] = uint8_t((x % 16) * 17), texel[1] = uint8_t(y * 17), texel[2] = uint8_t((x / 16) * 17);
-        }
-    texture2D("color_map", 256, 16, 2 /* rgb_888 */, lut.data());
-
-    std::vector<uint8_t> ramp(768);
-    std::ifstream gradient(HALCYON_DATA "/hos_gradient.grad", std::ios::binary);
-    if (!gradient.read(reinterpret_cast<char*>(ramp.data()), 768))
-        for (int i = 0; i < 768; ++i)
-            ramp[i] = uint8_t(i / 3);
-    Ref<Texture1D> grad(new Texture1D());
-    grad->create(256, 2);
-    grad->bind();
-    TextureState state = grad->state;
-    state.magFilter = state.minFilter = 1;
-    state.wrapS = state.wrapT = state.wrapR = 0;
-    grad->setTextureState(state);
-    grad->uploadData(ramp.data());
-    grad->unbind();
-    textureRegistry().add("hos_gradient", grad.get());
+    postworld::createLookups();
 
     std::vector<uint8_t> blank(size_t(width) * height * 4, 0);
     texture2D("diffuse_specular", width, height, 3, blank.data());
@@ -284,7 +254,51 @@ void PostWorld::setCamera(BlitEngine& engine, float cameraShiftX)
     engine.setMotionMatrices(previous, projectionInverse);
 }
 
-std::vector<uint8_t> PostWorld::readBackbuffer()
+namespace postworld {
+
+bool buildPrograms(const GLTestContext& gl)
+{
+    ShaderLoader loader;
+    loader.shaderDirectory = HALCYON_DATA "/shaders/";
+    for (const char* name : postPrograms)
+        if (!ProgramBuilder::buildTwoStage(name, loader)) {
+            ADD_FAILURE() << name << "\n" << gl.logText();
+            return false;
+        }
+    return true;
+}
+
+void createLookups()
+{
+    Rng seed(1);
+    std::vector<float> normals(32 * 32 * 3);
+    for (size_t i = 0; i < normals.size(); i += 3) {
+        V3 v{seed.next(), seed.next(), seed.next()};
+        v = dot(v, v) > 1e-6f ? normalize(v) : V3{1, 0, 0};
+        normals[i] = v.x, normals[i + 1] = v.y, normals[i + 2] = v.z;
+    }
+    texture2D("random_normals", 32, 32, 13 /* rgb_fp32 */, normals.data(), 0, 1);
+    builtImage("noise", "noise.png", 1);
+    builtImage("color_map", "color_map.png", 0);
+
+    std::vector<uint8_t> ramp(768);
+    std::ifstream gradient(HALCYON_DATA "/hos_gradient.grad", std::ios::binary);
+    if (!gradient.read(reinterpret_cast<char*>(ramp.data()), 768))
+        for (int i = 0; i < 768; ++i)
+            ramp[i] = uint8_t(i / 3);
+    Ref<Texture1D> grad(new Texture1D());
+    grad->create(256, 2);
+    grad->bind();
+    TextureState state = grad->state;
+    state.magFilter = state.minFilter = 1;
+    state.wrapS = state.wrapT = state.wrapR = 0;
+    grad->setTextureState(state);
+    grad->uploadData(ramp.data());
+    grad->unbind();
+    textureRegistry().add("hos_gradient", grad.get());
+}
+
+std::vector<uint8_t> readBackbuffer(int width, int height)
 {
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     glFinish();
@@ -295,7 +309,7 @@ std::vector<uint8_t> PostWorld::readBackbuffer()
     return pixels;
 }
 
-std::vector<float> PostWorld::readTexture(const std::string& name)
+std::vector<float> readTexture(const std::string& name)
 {
     auto* texture = static_cast<Texture2D*>(textureRegistry().find(name));
     std::vector<float> texels(size_t(texture->width) * texture->height * 4);
@@ -305,7 +319,7 @@ std::vector<float> PostWorld::readTexture(const std::string& name)
     return texels;
 }
 
-void PostWorld::writePNG(const std::string& name, const std::vector<uint8_t>& rgba)
+void writePNG(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba)
 {
     PNGImage image;
     image.width = width;
@@ -316,3 +330,11 @@ void PostWorld::writePNG(const std::string& name, const std::vector<uint8_t>& rg
     std::filesystem::create_directories(directory);
     writeBytes(directory + "/" + name + ".png", encodePNG(image));
 }
+
+float luminance(const std::vector<uint8_t>& rgba, int width, std::array<int, 2> pixel)
+{
+    const uint8_t* p = &rgba[(size_t(pixel[1]) * width + pixel[0]) * 4];
+    return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+}
+
+} // namespace postworld

@@ -13,6 +13,22 @@
 #include <string>
 #include <vector>
 
+// Pieces shared by the post tests' worlds; all need a current context.
+namespace postworld {
+// Builds every "post/..." program from the built content set; false (and a test failure with the
+// log) if any fails.
+bool buildPrograms(const GLTestContext& gl);
+// "random_normals", "noise", "color_map" (the built images) and "hos_gradient" (the built ramp).
+void createLookups();
+// The back buffer as RGBA8 rows, bottom row first.
+std::vector<uint8_t> readBackbuffer(int width, int height);
+// A 2D texture's texels as float RGBA.
+std::vector<float> readTexture(const std::string& name);
+// Into the build's "post-frames" directory; rows bottom first.
+void writePNG(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba);
+float luminance(const std::vector<uint8_t>& rgba, int width, std::array<int, 2> pixel);
+} // namespace postworld
+
 struct PostWorld {
     static const int width = 256;
     static const int height = 144;
@@ -22,20 +38,12 @@ struct PostWorld {
     PostWorld();
     ~PostWorld();
 
-    // Builds every "post/..." program from the built content set; false (with the log) if any
-    // fails.
-    bool buildPrograms();
-    // Targets, lookup textures and the scene images, all filed in the registries.
+    // Targets and lookup textures, filed in the registries.
     void createTargets();
     void uploadScene();
     // Hands the camera to the engine the way the deferred scene does each frame.
     void setCamera(BlitEngine& engine, float cameraShiftX = 0.0f);
 
-    // The back buffer as RGBA8 rows, bottom row first.
-    std::vector<uint8_t> readBackbuffer();
-    // A float target's texels, RGBA.
-    std::vector<float> readTexture(const std::string& name);
-    void writePNG(const std::string& name, const std::vector<uint8_t>& rgba);
 
     // The scene's pixel classes, for checks: sky, lamp, the floor in the open, the crease
     // where the box meets the floor.

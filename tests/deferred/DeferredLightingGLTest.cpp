@@ -6,6 +6,7 @@
 #include "deferred/DeferredWorld.h"
 
 #include "ImageWriter.h"
+#include "rend/Texture2D.h"
 #include "support/GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -214,4 +215,74 @@ TEST_F(DeferredLightingGLTest, AllLightsTogetherAreFiniteAndLogNoGLError)
     EXPECT_GT(sum, 0.2f);
     for (const std::string& line : gl.logLines())
         EXPECT_EQ(line.find(" : GL_"), std::string::npos) << line;
+}
+
+TEST_F(DeferredLightingGLTest, AShadowedSpotLightIsDarkWhereItsMapSeesSomethingNearer)
+{
+    // A four-texel shadow map: depth 0 (an occluder right at the light) in the left half, 1
+    // (nothing) in the right. ShadowMatrix sends every position to the middle of one half at
+    // depth 0.5, so the spot's patch (all four filter taps) is either fully shadowed or fully
+    // lit, and lit it matches the unshadowed spot.
+    Ref<Texture2D> map = new Texture2D();
+    ASSERT_TRUE(map->create(4, 1, 9)); // red_fp32
+    map->bind();
+    TextureState nearest;
+    nearest.magFilter = nearest.minFilter = 0;
+    nearest.wrapS = nearest.wrapT = 0;
+    map->setTextureState(nearest);
+    const float depths[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    map->uploadData(depths);
+    map->unbind();
+
+    const float unshadowed = floorPatch(draw(SpotLightKind), SpotLightKind);
+    Light* spot = scene->lights[scene->kindStart[SpotLightKind]];
+    spot->castsShadow = true;
+    spot->shadowMap = map.get();
+    // The ranges are fixed at initiation: initiate again so the spot moves to the shadowed part.
+    ASSERT_TRUE(scene->initiateLights());
+    ASSERT_EQ(scene->firstShadowed[SpotLightKind], 0);
+    const struct { const char* name; float u; bool lit; } cases[] = {
+        {"map sees nothing nearer", 0.75f, true},
+        {"map sees an occluder", 0.25f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float toTexel[16] = {0, 0, 0, c.u, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1};
+        std::copy(toTexel, toTexel + 16, spot->shadowMatrix);
+        const Frame frame = draw(SpotLightKind);
+        writeFrame(frame, std::string("shadowed-spot-") + (c.lit ? "lit" : "occluded"));
+        const float patch = floorPatch(frame, SpotLightKind);
+        if (c.lit)
+            EXPECT_NEAR(patch, unshadowed, unshadowed * 0.02f);
+        else
+            EXPECT_EQ(patch, 0.0f);
+    }
+}
+
+TEST_F(DeferredLightingGLTest, LightParticlesGlowAtPointAndCubeLightsOnly)
+{
+    // With particles on, the texel at a point or cube light's position brightens by the sprite;
+    // the spot light gets none.
+    const struct { int kind; float x, y, z; bool glows; } cases[] = {
+        {PointLightKind, -6.5f, 1.5f, -3.0f, true},
+        {CubeLightKind, 0.0f, 1.0f, -4.0f, true},
+        {SpotLightKind, 0.0f, 5.0f, 3.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kindNames[c.kind]);
+        scene->drawLightParticles = false;
+        const Frame plain = draw(c.kind);
+        int px = 0, py = 0;
+        pixelOf(c.x, c.y, c.z, px, py); // the projection is the frame's
+        const float without = plain.luminance(px, py);
+        scene->drawLightParticles = true;
+        const Frame frame = draw(c.kind);
+        const float with = frame.luminance(px, py);
+        if (c.glows) {
+            EXPECT_GT(with, without + 0.1f);
+            writeFrame(frame, std::string("particles-") + kindNames[c.kind]);
+        } else {
+            EXPECT_EQ(with, without);
+        }
+    }
 }

@@ -289,3 +289,51 @@ TEST_F(DeferredSceneGLTest, HandsTheCameraToTheBlitEngineEveryFrame)
     }
     scene->terminate();
 }
+
+namespace {
+
+// Records what the overlay hook sees.
+struct OverlayScene : CodedScene {
+    OverlayScene() : CodedScene("pm") {}
+    void renderOverlay(Device* device, const float* viewMatrix, float time) override
+    {
+        ++overlays;
+        overlayTime = time;
+        std::copy(viewMatrix, viewMatrix + 16, overlayView);
+        overlayTarget = device->currentFramebuffer.get();
+        overlayArray = device->boundVertexArray.get();
+    }
+    int overlays = 0;
+    float overlayTime = 0;
+    float overlayView[16] = {};
+    Framebuffer* overlayTarget = nullptr;
+    VertexArrayObject* overlayArray = nullptr;
+};
+
+} // namespace
+
+TEST_F(DeferredSceneGLTest, RenderTakesTheFirstCameraAndEndsWithTheOverlayOnTheLightTarget)
+{
+    Ref<OverlayScene> scene = new OverlayScene();
+    ASSERT_TRUE(scene->initiate());
+    Ref<Camera> first = scene->camera;
+    scene->camera = nullptr;
+    scene->render(device.get(), 3.0f, 0.016f);
+    EXPECT_EQ(scene->overlays, 0) << "no camera: no frame";
+
+    scene->cameras = {first, new Camera(40.0f, 1.0f, 10.0f)};
+    first->transform.flags = UsePosition;
+    first->transform.position[2] = 4.0f;
+    device->resetDevice();
+    scene->update(3.0f, 0.016f);
+    scene->render(device.get(), 3.0f, 0.016f);
+    EXPECT_EQ(scene->camera, first);
+    EXPECT_EQ(scene->overlays, 1);
+    EXPECT_EQ(scene->overlayTime, 3.0f);
+    EXPECT_EQ(scene->overlayTarget, scene->lightAccumulation.get());
+    EXPECT_EQ(scene->overlayArray, nullptr) << "the light pass leaves no vertex array bound";
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(scene->overlayView[i], first->view[i]) << i;
+    EXPECT_FLOAT_EQ(scene->overlayView[11], -4.0f);
+    scene->terminate();
+}

@@ -1,0 +1,59 @@
+// Tubes swept along shape functors (the clock's growing pipes), CPU side: profiles, segments and
+// their vertex and index layout, the ring writer and the per-frame growth rule. build() with
+// its buffers and the mapped update() come later and run writeAll on the mapped vertex buffer.
+// Each segment owns its profile (profile k for segment k) and its functor (deleted here).
+#pragma once
+
+#include "Object.h"
+#include "effects/WormShape.h"
+
+#include <cstdint>
+#include <vector>
+
+class ShapeFunctor;
+
+class ShapeExtrude : public Object {
+public:
+    static constexpr int32_t floatsPerVertex = 8; // position, normal, uv
+
+    struct Segment {
+        float start = 0, end = 0, reserved = 0;
+        int32_t rings = 0;           // R = int((end − start) × ringsPerUnit)
+        int32_t firstIndex = 0;
+        int32_t ringVertexCount = 0; // R × P
+        int32_t firstCapVertex = 0;  // start cap: P reversed copies + centre; then the end cap
+        int32_t firstVertex = 0;
+    };
+
+    ShapeExtrude() = default;
+    ~ShapeExtrude() override;
+
+    void newProfile();
+    void addPoint(float x, float y, float nx, float ny); // to the last profile
+    void copyFirstProfile();
+    void addSegment(ShapeFunctor* functor, float start, float end); // takes ownership
+    void setTiling(float u, float v);                                // at least 0.0001 each
+
+    // Segment records, vertexCount and indexCount. False when a segment has fewer than two
+    // rings, no profile of its own or a profile of fewer than two points.
+    bool layout();
+    // Rings of segment k spread over [start, end] (the first at start, the last at end), then
+    // its caps: the start cap faces back along the first tangent, the end cap forward.
+    void writeSegment(size_t k, float end, float* vertices);
+    // The growth rule at time t: a segment before its window is a sliver 0.0001 long, inside it
+    // reaches t, after it it is whole.
+    void writeAll(float t, float* vertices);
+    // Quads between rings facing out of an anticlockwise profile, then the two cap fans:
+    // 6·R·P indices a segment.
+    void writeIndices(std::vector<uint32_t>& out) const;
+
+    std::vector<ShapeFunctor*> paths;
+    std::vector<std::pair<float, float>> windows;
+    std::vector<std::vector<ProfilePoint>> profiles;
+    std::vector<Segment> segments;
+    float uTiling = 1, vTiling = 1;
+    float capUScale = 1, capVScale = 1;
+    uint32_t ringsPerUnit = 8;
+    int32_t vertexCount = 0;
+    int32_t indexCount = 0;
+};

@@ -337,3 +337,24 @@ TEST_F(DeferredSceneGLTest, RenderTakesTheFirstCameraAndEndsWithTheOverlayOnTheL
     EXPECT_FLOAT_EQ(scene->overlayView[11], -4.0f);
     scene->terminate();
 }
+
+TEST(DeferredProgramsGLTest, EveryLightProgramBuildsOnTheOldestContext)
+{
+    // The settings' lowest GL version is 3.3: the light shaders stay within GLSL 330.
+    GLTestContext gl(3, 3, 64, 64);
+    REQUIRE_GL_CONTEXT(gl);
+    ASSERT_TRUE(loadContent(HALCYON_DATA, 320, 180)) << gl.logText();
+    for (const char* name : DeferredScene::lightProgramNames) {
+        const std::string program = name;
+        const bool shipped = program.find("_shadow") == std::string::npos ||
+                             program == "deferred/spotlight_shadow" ||
+                             program == "deferred/projectivelight_shadow";
+        EXPECT_EQ(programRegistry().find(program) != nullptr, shipped) << program;
+    }
+    EXPECT_TRUE(programRegistry().find("deferred/test_geometry"));
+    EXPECT_FALSE(hasGLErrorLine(gl.logLines())) << gl.logText();
+    // Compile and link logs, warnings included, name the shader file: none may appear.
+    for (const std::string& line : gl.logLines())
+        EXPECT_EQ(line.find("deferred/"), std::string::npos) << line;
+    clearRegistries();
+}

@@ -1,7 +1,8 @@
 // The extrusion's layout and ring writer. Rings are framed with PathFrame, the frame the worm,
-// the flagellum and the trail seeders use.
+// the flagellum and the trail seeders use; caps and indices are the shared tube ones.
 #include "effects/ShapeExtrude.h"
 #include "effects/ShapeFunctor.h"
+#include "effects/Tube.h"
 
 #include <algorithm>
 
@@ -70,16 +71,6 @@ bool ShapeExtrude::layout()
     return true;
 }
 
-namespace {
-
-void put(float*& out, const Vec3& position, const Vec3& normal, float u, float v)
-{
-    const float vertex[8] = {position.x, position.y, position.z, normal.x, normal.y, normal.z, u, v};
-    out = std::copy(vertex, vertex + 8, out);
-}
-
-} // namespace
-
 void ShapeExtrude::writeSegment(size_t k, float end, float* vertices)
 {
     const Segment& s = segments[k];
@@ -109,30 +100,13 @@ void ShapeExtrude::writeSegment(size_t k, float end, float* vertices)
             const ProfilePoint& q = profile[size_t(j)];
             Vec3 normal = q.nx * frame.v + q.ny * frame.u;
             normalise(normal);
-            put(out, centre + (scale * q.y) * frame.u + (scale * q.x) * frame.v, normal,
-                float(j) * uTiling / float(p - 1), vTiling * float(i) * step);
+            out = putTubeVertex(out, centre + (scale * q.y) * frame.u + (scale * q.x) * frame.v,
+                                normal, float(j) * uTiling / float(p - 1), vTiling * float(i) * step);
         }
     }
 
-    // Caps reuse the first and last ring positions with the ring's tangent as normal.
-    const float* rings = vertices + size_t(s.firstVertex) * floatsPerVertex;
-    const auto cap = [&](int32_t ring, const Vec3& normal, bool reversed) {
-        Vec3 sum;
-        float uSum = 0, vSum = 0;
-        for (int32_t n = 0; n < p; ++n) {
-            const int32_t j = reversed ? p - 1 - n : n;
-            const float* r = rings + size_t(ring * p + j) * floatsPerVertex;
-            const Vec3 position(r[0], r[1], r[2]);
-            const float u = profile[size_t(j)].x * capUScale, v = profile[size_t(j)].y * capVScale;
-            put(out, position, normal, u, v);
-            sum += position;
-            uSum += u;
-            vSum += v;
-        }
-        put(out, (1.0f / float(p)) * sum, normal, uSum / float(p), vSum / float(p));
-    };
-    cap(0, -firstTangent, true);
-    cap(s.rings - 1, lastTangent, false);
+    writeTubeCaps(out, vertices + size_t(s.firstVertex) * floatsPerVertex, s.rings, profile,
+                  firstTangent, lastTangent, capUScale, capVScale);
 }
 
 void ShapeExtrude::writeAll(float t, float* vertices)
@@ -148,23 +122,7 @@ void ShapeExtrude::writeIndices(std::vector<uint32_t>& out) const
 {
     out.clear();
     out.reserve(size_t(indexCount));
-    for (size_t k = 0; k < segments.size(); ++k) {
-        const Segment& s = segments[k];
-        const uint32_t p = uint32_t(profiles[k].size());
-        const uint32_t a = uint32_t(s.firstVertex);
-        for (uint32_t i = 0; i + 1 < uint32_t(s.rings); ++i)
-            for (uint32_t j = 0; j < p; ++j) {
-                const uint32_t j2 = (j + 1) % p;
-                const uint32_t quad[6] = {a + p * i + j, a + p * i + j2, a + p * (i + 1) + j2,
-                                          a + p * i + j, a + p * (i + 1) + j2, a + p * (i + 1) + j};
-                out.insert(out.end(), quad, quad + 6);
-            }
-        for (uint32_t c = 0; c < 2; ++c) {
-            const uint32_t first = uint32_t(s.firstCapVertex) + c * (p + 1);
-            for (uint32_t j = 0; j < p; ++j) {
-                const uint32_t fan[3] = {first + p, first + j, first + (j + 1) % p};
-                out.insert(out.end(), fan, fan + 3);
-            }
-        }
-    }
+    for (size_t k = 0; k < segments.size(); ++k)
+        appendTubeIndices(out, uint32_t(segments[k].firstVertex), uint32_t(segments[k].rings),
+                          uint32_t(profiles[k].size()));
 }

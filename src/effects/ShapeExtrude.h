@@ -14,7 +14,7 @@ class ShapeFunctor;
 
 class ShapeExtrude : public Object {
 public:
-    static constexpr int32_t floatsPerVertex = 8; // position, normal, uv
+    static constexpr int32_t floatsPerVertex = 8; // position, normal, uv (tubeFloatsPerVertex)
 
     struct Segment {
         float start = 0, end = 0, reserved = 0;

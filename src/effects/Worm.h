@@ -1,0 +1,39 @@
+// A worm, CPU side: a tube of superformula cross-section whose ring i lies where the head was i
+// ring spacings ago, tapering in over its first four rings. The mesh (sized by the capacities
+// below) and the mapped update() come later and run writeRings on the mapped buffers.
+// The worm owns its path functor.
+#pragma once
+
+#include "Object.h"
+#include "effects/WormShape.h"
+
+#include <cstdint>
+#include <vector>
+
+class Worm : public Object {
+public:
+    ~Worm() override { delete path; }
+
+    void setShape(float a, float b, float m, float n1, float n2, float n3, float scale); // scale ≥ 0.0001
+    void setTiling(float u, float v) { uTiling = u, vTiling = v; }
+    // The CPU half of create(length): the profile of `sides` points and maxRings. False when
+    // fewer than two rings fit or the profile has fewer than three points.
+    bool layout(float wormLength);
+
+    // The body of update(visibleLength, headTime): m = min(maxRings, int(ringsPerUnit·l)) rings
+    // spaced l/m apart (l = visible length up to `length`) with their caps, and the 6·m·P indices
+    // for them. Answers m, or 0 with nothing written when m ≤ 1.
+    int32_t writeRings(float visibleLength, float headTime, float* vertices, std::vector<uint32_t>& indices);
+
+    int32_t vertexCapacity() const { return sides * (maxRings + 2) + 2; }
+    int32_t indexCapacity() const { return sides * (6 * maxRings + 3) + 3; }
+
+    std::vector<ProfilePoint> profile;
+    WormFunctor* path = nullptr;
+    float uTiling = 1, vTiling = 4;
+    Superformula shape;
+    int32_t sides = 8;
+    uint32_t ringsPerUnit = 4;
+    float length = 1;
+    int32_t maxRings = 4;
+};

@@ -8,7 +8,9 @@
 #include "scene/Envelope.h"
 #include "scene/Node.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void ParticleSystem::allocateRecords(int32_t n)
 {
@@ -18,6 +20,45 @@ void ParticleSystem::allocateRecords(int32_t n)
     const int32_t r[6] = {0, n, n, 0, n - 1, 0};
     for (int i = 0; i < 6; ++i)
         range[i] = r[i];
+}
+
+void ParticleSystem::allocate(int32_t n)
+{
+    if (n <= 0)
+        return;
+    allocateRecords(n);
+    buffer = new VertexBuffer;
+    buffer->create();
+    buffer->bind();
+    buffer->bufferData(StreamDraw, GLsizeiptr(n) * GLsizeiptr(sizeof(ParticleRecord)), nullptr);
+    bufferCapacity = n;
+    buffer->stride = int32_t(sizeof(ParticleRecord));
+    for (int32_t semantic = 0; semantic < 4; ++semantic)
+        buffer->addAttribute(semantic, 12 * semantic, 3);
+    buffer->unbind();
+}
+
+void ParticleSystem::upload()
+{
+    if (!buffer)
+        return;
+    buffer->bind();
+    void* memory = buffer->map();
+    // Records grown past the buffer (fillFromSeeds with more seeds) must not write beyond it.
+    const size_t n = std::min(records.size(), size_t(bufferCapacity));
+    if (memory)
+        std::memcpy(memory, records.data(), n * sizeof(ParticleRecord));
+    buffer->unmap();
+    buffer->unbind();
+}
+
+Ref<ParticleSystem> makeParticles(const std::vector<ParticleSeed>& seeds, float size)
+{
+    Ref<ParticleSystem> system(new ParticleSystem);
+    system->allocate(int32_t(seeds.size()));
+    system->fillFromSeeds(seeds, size);
+    system->upload();
+    return system;
 }
 
 void ParticleSystem::fillFromSeeds(const std::vector<ParticleSeed>& seeds, float size)

@@ -1,11 +1,12 @@
 // CPU-seeded particles: the 48-byte record the particle programs read, the system that holds a
 // scene's records, the seeders that decide every particle's whole life at set-up (bursts, path
 // and worm trails) and the robot's per-frame trail ring. Seeders draw from local generators
-// with fixed seeds, so a scene is the same every run. The vertex buffer and upload() come later.
+// with fixed seeds, so a scene is the same every run.
 #pragma once
 
 #include "Object.h"
 #include "effects/EffectMath.h"
+#include "rend/BufferObject.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,8 +31,14 @@ struct ParticleSeed {
 
 class ParticleSystem : public Object {
 public:
-    // n records, all zero, and the draw record for n points; n <= 0 changes nothing.
+    // allocateRecords(n), then a stream-draw vertex buffer of n × 48 bytes with the four
+    // 3-float attributes (semantics 0 to 3 at bytes 0, 12, 24, 36). n <= 0 does nothing.
+    void allocate(int32_t n);
+    // n records, all zero, and the draw record for n points; n <= 0 changes nothing. The CPU
+    // half of allocate, for code and tests without a context.
     void allocateRecords(int32_t n);
+    // The records into the buffer through one write-only map; nothing without a buffer.
+    void upload();
     // allocateRecords(seeds) and record i = [position, velocity, 0, 0, 0, size, birth, death]
     // (size 12 in the clock scene, 24 in the intro).
     void fillFromSeeds(const std::vector<ParticleSeed>& seeds, float size);
@@ -39,9 +46,14 @@ public:
     int32_t count() const { return int32_t(records.size()); }
 
     std::vector<ParticleRecord> records;
+    Ref<VertexBuffer> buffer;
+    int32_t bufferCapacity = 0; // records the buffer holds
     // first 0, count, count, lowest vertex 0, highest vertex count − 1, mode 0 (points)
     int32_t range[6] = {0, 0, 0, 0, 0, 0};
 };
+
+// A new system with one record per seed, uploaded (makeParticles of the scenes).
+Ref<ParticleSystem> makeParticles(const std::vector<ParticleSeed>& seeds, float size);
 
 // n particles on the upper half of a shell round centre, flying outward at speed 32. Distance
 // from the centre: (0.55 + 0.45·w)·radiusScale with w uniform in [0, 1) from one draw, so a
@@ -63,12 +75,14 @@ void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path, con
 // The robot's trail: a ring of 128 records per emitter. Every frame all records age (size
 // grows by 16·dt, life drops by 8·dt); while emitting, the slot after the last one written gets
 // a fresh particle at the emitter. Records are never cleared: an old one fades by its life.
+// The scene creates the buffer (system->allocate) and uploads after update.
 class ParticleTrail {
 public:
     static constexpr int32_t ringSize = 128;
 
     ParticleTrail() { system->allocateRecords(ringSize); }
 
+    // Ages and emits; touches only the records (upload is the caller's next step).
     void update(float dt, bool emitting, const Vec3& emitterPosition);
 
     Ref<ParticleSystem> system{new ParticleSystem};

@@ -134,11 +134,13 @@ void LightStreaksEngine::render(Device& device, const SamplerSets& samplerSets, 
         program->setUniform4fv("color", j == 0 ? color : passThrough);
         drawPass(device, samplerSets, samplerSet);
 
+        // Both draws of the first pass read the raw chain input, so both get the threshold;
+        // passing the second one through would streak the whole unthresholded image.
         device.setBlendState(additive);
         program->setUniform2f("Direction", directions[1][0], directions[1][1]);
         program->setUniform4fv("Weights", weights[1]);
         program->setUniform1f("B", passNumber);
-        program->setUniform4fv("color", passThrough);
+        program->setUniform4fv("color", j == 0 ? color : passThrough);
         drawPass(device, samplerSets, samplerSet);
         passNumber += 1.0f;
     }

@@ -66,6 +66,39 @@ TEST(PostGLTest, EffectsIssueTheirDrawsPerCount)
     EXPECT_FALSE(hasGLErrorLine(world.gl.logText())) << world.gl.logText();
 }
 
+TEST(PostGLTest, GlowTypeEffectsBloomBrightLightAndLeaveDimLightOut)
+{
+    ReadyWorld world;
+    ASSERT_TRUE(world.ready());
+    BlitEngine engine;
+    ASSERT_TRUE(engine.setup("hos_gradient", world.width, world.height));
+    // Their input (the SSAO target) a flat grey under or over every default threshold (0.5).
+    const struct {
+        const char* name;
+        float level;
+        bool blooms;
+    } inputs[] = {{"dim", 0.3f, false}, {"bright", 2.0f, true}};
+    const int32_t slots[] = {BlitEngine::SlotGlow, BlitEngine::SlotLightStreaks,
+                             BlitEngine::SlotRadialBlur};
+    for (const auto& input : inputs)
+        for (int32_t slot : slots)
+            for (int32_t count : {1, 2, 3}) {
+                const float grey[4] = {input.level, input.level, input.level, 1.0f};
+                world.device->setFramebuffer(framebufferRegistry().find("ssao_buffer"));
+                world.device->clearColorBuffer(0, grey);
+                engine.effects[slot]->render(*world.device, engine.effectSamplerSets[slot], count);
+                const std::vector<float> result = postworld::readTexture("blur_color");
+                // Colour only: alpha is not part of the bloom (the streaks add it up).
+                float brightest = 0.0f;
+                for (size_t i = 0; i < result.size(); i += 4)
+                    brightest = std::max({brightest, result[i], result[i + 1], result[i + 2]});
+                if (input.blooms)
+                    EXPECT_GT(brightest, 0.1f) << input.name << " slot " << slot << " count " << count;
+                else
+                    EXPECT_LT(brightest, 1e-3f) << input.name << " slot " << slot << " count " << count;
+            }
+}
+
 TEST(PostGLTest, BlurIterationsAfterTheFirstReadThePreviousResult)
 {
     ReadyWorld world;
@@ -206,30 +239,14 @@ TEST(PostGLTest, FramesThroughEachConfiguration)
     ASSERT_TRUE(world.ready());
     BlitEngine engine;
     ASSERT_TRUE(engine.setup("hos_gradient", world.width, world.height)) << world.gl.logText();
-    engine.passCounts[0] = 2;
-    engine.gammaParams[1] = 2.2f;
-    engine.noiseParams[2] = 0.03f;
-    // Sharp around the box (5..7 units away), fully blurred 6 units further.
-    engine.dofParams[0] = 6.0f, engine.dofParams[1] = 1.5f, engine.dofParams[2] = 6.0f;
+    // Sharp around the box (5..7 units away), fully blurred 4.5 units further.
+    postworld::partLook(engine, 0.03f, 6.0f, 1.5f, 6.0f);
 
-    const struct {
-        const char* name;
-        uint8_t flags[7];
-        float cameraShift;
-    } cases[] = {
-        {"none", {0, 0, 0, 0, 0, 0, 0}, 0},
-        {"glow", {0, 1, 0, 0, 0, 0, 0}, 0},
-        {"lightstreaks", {0, 0, 1, 0, 0, 0, 0}, 0},
-        {"radialblur", {0, 0, 0, 0, 0, 0, 1}, 0},
-        {"dof", {0, 0, 0, 0, 1, 0, 0}, 0},
-        {"motionblur", {0, 0, 0, 0, 1, 1, 0}, 0.4f},
-    };
     std::vector<uint8_t> plain;
-    for (const auto& c : cases) {
+    for (const postworld::Configuration& c : postworld::configurations) {
         SCOPED_TRACE(c.name);
-        std::copy(std::begin(c.flags), std::end(c.flags), engine.flags);
-        engine.updateProgramIndex();
-        world.setCamera(engine, c.cameraShift);
+        postworld::configure(engine, c);
+        world.setCamera(engine, c.moving() ? 0.4f : 0.0f);
         world.device->resetDevice();
         engine.render(*world.device);
         const std::vector<uint8_t> frame = postworld::readBackbuffer(world.width, world.height);

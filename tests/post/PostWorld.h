@@ -27,6 +27,19 @@ std::vector<float> readTexture(const std::string& name);
 // Into the build's "post-frames" directory; rows bottom first.
 void writePNG(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba);
 float luminance(const std::vector<uint8_t>& rgba, int width, std::array<int, 2> pixel);
+
+// The post configurations every frame test shows, by their blit flags.
+struct Configuration {
+    const char* name;
+    uint8_t flags[7];
+    bool moving() const { return flags[BlitEngine::FlagDepthOfField] && flags[BlitEngine::FlagMotionBlur]; }
+};
+extern const Configuration configurations[6];
+// What a demo part sets up (two depth-of-field blur iterations, gamma 2.2), plus film grain and
+// the depth-of-field focus (distance, sharp half-depth, distance of full blur).
+void partLook(BlitEngine& engine, float grain, float focus, float sharp, float fullBlur);
+// Chooses the configuration's flags (and with them the composite).
+void configure(BlitEngine& engine, const Configuration& configuration);
 } // namespace postworld
 
 struct PostWorld {

@@ -79,9 +79,10 @@ void Flagellum::writeRibbons(float* out)
                 frame.advance(points[size_t(k)]);
             const float v = float(k - strand.firstPoint) / float(segments);
             for (int side = 0; side < 2; ++side) {
-                const Vec3 p = frame.point + (side == 0 ? strand.halfWidth : -strand.halfWidth) * frame.v;
-                const float vertex[floatsPerVertex] = {p.x, p.y, p.z, frame.u.x, frame.u.y, frame.u.z,
-                                                       float(side), v};
+                const Vec3 p =
+                    frame.point + (side == 0 ? strand.halfWidth : -strand.halfWidth) * frame.v;
+                const float vertex[floatsPerVertex] = {
+                    p.x, p.y, p.z, frame.u.x, frame.u.y, frame.u.z, float(side), v};
                 for (float value : vertex)
                     *out++ = value;
             }

@@ -31,7 +31,8 @@ public:
     bool create(int32_t strandCount, int32_t segments);
     // Lays strand i out straight from h along d at spacing L. Points count from the strand's own
     // first point: counted over the whole array, later strands would start far from their head.
-    void initStrand(int32_t i, const Vec3& direction, const Vec3& head, float length, float halfWidth);
+    void initStrand(int32_t i, const Vec3& direction, const Vec3& head, float length,
+                    float halfWidth);
     // Head at p, the next point L along d, every further point dragged to L behind its leader
     // and out of the sphere (a point inside ends √(r² − q + 0.01) further out, q its squared
     // distance from the centre). A point dragged onto its leader keeps the last link's direction.

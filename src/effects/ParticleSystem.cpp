@@ -80,7 +80,8 @@ namespace {
 
 ParticleSeed makeSeed(const Vec3& position, float birth, const Vec3& velocity, float death)
 {
-    return {{position.x, position.y, position.z, birth}, {velocity.x, velocity.y, velocity.z, death}};
+    return {{position.x, position.y, position.z, birth},
+            {velocity.x, velocity.y, velocity.z, death}};
 }
 
 Vec3 pathPoint(Envelope* const path[3], Node* parent, float t)
@@ -155,7 +156,8 @@ void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3], Node* par
               });
 }
 
-void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path, const Superformula& shape)
+void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path,
+                  const Superformula& shape)
 {
     const EnvelopeKey* first = path.x->getFirstKey();
     if (!first)

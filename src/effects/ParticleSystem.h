@@ -70,7 +70,8 @@ void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3], Node* par
 // The worm's trail: the same sampling and frame along the worm's path (between the first and
 // last key of its x envelope), the offset direction taken from the worm's profile point at the
 // drawn angle, 0.03 off the path centre line, flying at unit speed, living 8 time units.
-void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path, const Superformula& shape);
+void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path,
+                  const Superformula& shape);
 
 // The robot's trail: a ring of 128 records per emitter. Every frame all records age (size
 // grows by 16·dt, life drops by 8·dt); while emitting, the slot after the last one written gets

@@ -100,8 +100,9 @@ void ShapeExtrude::writeSegment(size_t k, float end, float* vertices)
             const ProfilePoint& q = profile[size_t(j)];
             Vec3 normal = q.nx * frame.v + q.ny * frame.u;
             normalise(normal);
-            out = putTubeVertex(out, centre + (scale * q.y) * frame.u + (scale * q.x) * frame.v,
-                                normal, float(j) * uTiling / float(p - 1), vTiling * float(i) * step);
+            out =
+                putTubeVertex(out, centre + (scale * q.y) * frame.u + (scale * q.x) * frame.v,
+                              normal, float(j) * uTiling / float(p - 1), vTiling * float(i) * step);
         }
     }
 

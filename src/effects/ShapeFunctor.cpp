@@ -13,7 +13,8 @@ namespace {
 Vec3 perpendicular(const Vec3& t)
 {
     const float ax = std::fabs(t.x), ay = std::fabs(t.y), az = std::fabs(t.z);
-    const Vec3 axis = ax <= ay && ax <= az ? Vec3(1, 0, 0) : (ay <= az ? Vec3(0, 1, 0) : Vec3(0, 0, 1));
+    const Vec3 axis =
+        ax <= ay && ax <= az ? Vec3(1, 0, 0) : (ay <= az ? Vec3(0, 1, 0) : Vec3(0, 0, 1));
     Vec3 p = cross(t, axis);
     normalise(p);
     return p;

@@ -22,4 +22,5 @@ void writeTubeCaps(float* out, const float* ringVertices, int32_t rings,
                    const Vec3& lastTangent, float capUScale, float capVScale);
 
 // Quads between consecutive rings, facing out of an anticlockwise profile, then the two fans.
-void appendTubeIndices(std::vector<uint32_t>& out, uint32_t firstVertex, uint32_t rings, uint32_t p);
+void appendTubeIndices(std::vector<uint32_t>& out, uint32_t firstVertex, uint32_t rings,
+                       uint32_t p);

@@ -20,7 +20,8 @@ bool Worm::layout(float wormLength)
     return maxRings >= 2 && profile.size() >= 3;
 }
 
-int32_t Worm::writeRings(float visibleLength, float headTime, float* vertices, std::vector<uint32_t>& indices)
+int32_t Worm::writeRings(float visibleLength, float headTime, float* vertices,
+                         std::vector<uint32_t>& indices)
 {
     const float l = std::min(visibleLength, length);
     const int32_t m = std::min(maxRings, int32_t(float(ringsPerUnit) * l));
@@ -48,7 +49,8 @@ int32_t Worm::writeRings(float visibleLength, float headTime, float* vertices, s
             Vec3 normal = q.nx * frame.v + q.ny * frame.u;
             normalise(normal);
             out = putTubeVertex(out, centre + taper * (q.x * frame.v + q.y * frame.u), normal,
-                                float(j) * uTiling / float(p - 1), float(i) * vTiling / float(maxRings - 1));
+                                float(j) * uTiling / float(p - 1),
+                                float(i) * vTiling / float(maxRings - 1));
         }
     }
     writeTubeCaps(out, vertices, m, profile, firstTangent, lastTangent, 1, 1);

@@ -14,7 +14,8 @@ class Worm : public Object {
 public:
     ~Worm() override { delete path; }
 
-    void setShape(float a, float b, float m, float n1, float n2, float n3, float scale); // scale ≥ 0.0001
+    // The superformula parameters; a scale below 0.0001 becomes 0.0001.
+    void setShape(float a, float b, float m, float n1, float n2, float n3, float scale);
     void setTiling(float u, float v) { uTiling = u, vTiling = v; }
     // The CPU half of create(length): the profile of `sides` points and maxRings. False when
     // fewer than two rings fit or the profile has fewer than three points.
@@ -23,7 +24,8 @@ public:
     // The body of update(visibleLength, headTime): m = min(maxRings, int(ringsPerUnit·l)) rings
     // spaced l/m apart (l = visible length up to `length`) with their caps, and the 6·m·P indices
     // for them. Answers m, or 0 with nothing written when m ≤ 1.
-    int32_t writeRings(float visibleLength, float headTime, float* vertices, std::vector<uint32_t>& indices);
+    int32_t writeRings(float visibleLength, float headTime, float* vertices,
+                       std::vector<uint32_t>& indices);
 
     int32_t vertexCapacity() const { return sides * (maxRings + 2) + 2; }
     int32_t indexCapacity() const { return sides * (6 * maxRings + 3) + 3; }

@@ -96,14 +96,15 @@ TEST(CurlNoiseTest, NoiseIsContinuousAcrossCellsAndSlopedByTheCornerGradient)
         const float e = 1e-4f;
         const float dx = f.x == std::floor(f.x) ? e : 0, dy = f.y == std::floor(f.y) ? e : 0;
         const float dz = f.z == std::floor(f.z) ? e : 0;
-        EXPECT_NEAR(field.noise(f.x - dx, f.y - dy, f.z - dz), field.noise(f.x + dx, f.y + dy, f.z + dz),
-                    1e-3f) << f.x << "," << f.y << "," << f.z;
+        EXPECT_NEAR(field.noise(f.x - dx, f.y - dy, f.z - dz),
+                    field.noise(f.x + dx, f.y + dy, f.z + dz), 1e-3f)
+            << f.x << "," << f.y << "," << f.z;
     }
     // The fade is flat at the corner, so the slope there is exactly the corner's gradient.
     const struct { int i, j, k; } corners[] = {{0, 0, 0}, {3, -2, 5}, {-9, 40, -1}};
     for (const auto& c : corners) {
-        const int hash = field.permutation[(field.permutation[(field.permutation[c.i & 127] + c.j) & 127] +
-                                            c.k) & 127];
+        const int32_t* perm = field.permutation;
+        const int hash = perm[(perm[(perm[c.i & 127] + c.j) & 127] + c.k) & 127];
         const Vec3 g = field.gradients[hash];
         const float h = 1e-3f, x = float(c.i), y = float(c.j), z = float(c.k);
         EXPECT_NEAR((field.noise(x + h, y, z) - field.noise(x - h, y, z)) / (2 * h), g.x, 2e-3f);
@@ -138,7 +139,9 @@ TEST(CurlNoiseTest, CurlHasNoDivergence)
     const int samples = 2000;
     for (int i = 0; i < samples; ++i) {
         const Vec3 p(rng.next() * 4, rng.next() * 4, rng.next() * 4);
-        const auto at = [&](float dx, float dy, float dz) { return field.curl({p.x + dx, p.y + dy, p.z + dz}); };
+        const auto at = [&](float dx, float dy, float dz) {
+            return field.curl({p.x + dx, p.y + dy, p.z + dz});
+        };
         const float e = float(h);
         const double dxx = (at(e, 0, 0).x - at(-e, 0, 0).x) / (2 * h);
         const double dyy = (at(0, e, 0).y - at(0, -e, 0).y) / (2 * h);

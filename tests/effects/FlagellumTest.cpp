@@ -71,7 +71,8 @@ TEST(FlagellumTest, PointInsideTheSphereIsPushedOutByTheStatedAmount)
         Flagellum f, unpushed;
         for (Flagellum* strand : {&f, &unpushed}) {
             ASSERT_TRUE(strand->create(1, 3));
-            strand->initStrand(0, {0, 1, 0}, {0, 0, 0}, 1.0f, 0.1f); // straight up: lands at (0, 2, 0)
+            // Straight up: the dragged point lands at (0, 2, 0).
+            strand->initStrand(0, {0, 1, 0}, {0, 0, 0}, 1.0f, 0.1f);
         }
         unpushed.setHead(0, {0, 0, 0}, {0, 1, 0});
         const Vec3 dragged = unpushed.points[2];
@@ -154,7 +155,8 @@ TEST(FlagellumTest, RibbonsHaveTheirWidthFaceUpAndDoNotFlipBetweenFrames)
             const float* c = v + 8 * indices[i + 2];
             const Vec3 pa(a[0], a[1], a[2]);
             const Vec3 face = cross(Vec3(b[0], b[1], b[2]) - pa, Vec3(c[0], c[1], c[2]) - pa);
-            ASSERT_GT(dot(face, Vec3(a[3], a[4], a[5])), 0) << "triangle " << i / 3 << " faces away";
+            ASSERT_GT(dot(face, Vec3(a[3], a[4], a[5])), 0)
+                << "triangle " << i / 3 << " faces away";
         }
         if (!previous.empty())
             for (const FlagellumStrand& s : f.strands) {
@@ -171,7 +173,13 @@ TEST(FlagellumTest, SteeringKeepsAValidDirection)
 {
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float collapsed[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    const struct { const char* name; Vec3 head, previous; const float* matrix; float t, wobble; Vec3 expected; } cases[] = {
+    const struct {
+        const char* name;
+        Vec3 head, previous;
+        const float* matrix;
+        float t, wobble;
+        Vec3 expected;
+    } cases[] = {
         {"moving, no wobble", {1, 2, 3}, {0, 2, 3}, identity, 0, 0, {1, 0, 0}},
         {"standing still takes the node's y axis", {1, 2, 3}, {1, 2, 3}, identity, 0, 0, {0, 1, 0}},
         {"barely moving counts as still", {1, 2, 3}, {1.0005f, 2, 3}, identity, 0, 0, {0, 1, 0}},

@@ -14,7 +14,8 @@ std::vector<float> readBack(ParticleSystem& system)
 {
     std::vector<float> stored(system.records.size() * 12);
     system.buffer->bind();
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(stored.size() * sizeof(float)), stored.data());
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(stored.size() * sizeof(float)),
+                       stored.data());
     system.buffer->unbind();
     return stored;
 }
@@ -49,7 +50,8 @@ TEST(ParticleSystemGLTest, MadeParticlesAreUploadedInOrder)
     const std::vector<float> stored = readBack(*system);
     for (size_t r = 0; r < 5; ++r)
         for (size_t f = 0; f < 12; ++f)
-            ASSERT_EQ(stored[12 * r + f], system->records[r].values[f]) << "record " << r << " float " << f;
+            ASSERT_EQ(stored[12 * r + f], system->records[r].values[f])
+                << "record " << r << " float " << f;
     EXPECT_EQ(stored[9], 12.0f);
     EXPECT_EQ(stored[10], 180.0f);
     EXPECT_EQ(gl.logText(), "");

@@ -41,13 +41,16 @@ TEST(ParticleSystemTest, BurstFillsTheUpperHalfOfAShell)
                                            double(s.velocity[1]) * s.velocity[1] +
                                            double(s.velocity[2]) * s.velocity[2]);
             ASSERT_NEAR(speed, 32.0, 1e-4) << c.name;
-            ASSERT_NEAR((s.position[0] - c.centre.x) * 32 / (r * c.radiusScale), s.velocity[0], 1e-2) << c.name;
+            ASSERT_NEAR((s.position[0] - c.centre.x) * 32 / (r * c.radiusScale), s.velocity[0],
+                        1e-2)
+                << c.name;
             ASSERT_EQ(s.position[3], 180) << c.name;
             ASSERT_EQ(s.velocity[3], 187.5f) << c.name;
         }
         // Float positions far from the origin carry their own rounding into the distance.
         const double slack =
-            2e-7 * (4 + std::fabs(c.centre.x) + std::fabs(c.centre.y) + std::fabs(c.centre.z)) / c.radiusScale;
+            2e-7 * (4 + std::fabs(c.centre.x) + std::fabs(c.centre.y) + std::fabs(c.centre.z)) /
+            c.radiusScale;
         EXPECT_GE(nearest, 0.55 - slack) << c.name;
         EXPECT_LT(farthest, 1.0 + slack) << c.name;
         // The whole shell is used, not a thin part of it.
@@ -116,7 +119,8 @@ TEST(ParticleSystemTest, PathTrailSitsAcrossThePath)
             const Vec3 onPath(4 * (t - 1), 2 + c.translation.y, 1 + c.translation.z);
             ASSERT_NEAR(distance(s.position, onPath), 0.3, 1e-4) << c.name << " t " << t;
             ASSERT_NEAR(s.position[0], onPath.x, 1e-4) << c.name << " t " << t;
-            const Vec3 offset(s.position[0] - onPath.x, s.position[1] - onPath.y, s.position[2] - onPath.z);
+            const Vec3 offset(s.position[0] - onPath.x, s.position[1] - onPath.y,
+                              s.position[2] - onPath.z);
             ASSERT_NEAR(s.velocity[1], offset.y * 4 / 0.3f, 1e-3) << c.name;
             ASSERT_NEAR(s.velocity[2], offset.z * 4 / 0.3f, 1e-3) << c.name;
             spread += std::fabs(offset.y);
@@ -127,7 +131,8 @@ TEST(ParticleSystemTest, PathTrailSitsAcrossThePath)
 
 TEST(ParticleSystemTest, RecordsFromSeeds)
 {
-    const std::vector<ParticleSeed> seeds = {{{1, 2, 3, 10}, {4, 5, 6, 18}}, {{7, 8, 9, 11}, {0, -1, 0, 19}}};
+    const std::vector<ParticleSeed> seeds = {{{1, 2, 3, 10}, {4, 5, 6, 18}},
+                                             {{7, 8, 9, 11}, {0, -1, 0, 19}}};
     Ref<ParticleSystem> system(new ParticleSystem);
     system->fillFromSeeds(seeds, 24);
     ASSERT_EQ(system->count(), 2);

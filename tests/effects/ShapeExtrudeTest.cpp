@@ -15,7 +15,10 @@ namespace {
 
 class LambdaFunctor : public ShapeFunctor {
 public:
-    LambdaFunctor(std::function<Vec3(float)> path, float scale) : path(std::move(path)), scale(scale) {}
+    LambdaFunctor(std::function<Vec3(float)> path, float scale)
+        : path(std::move(path)), scale(scale)
+    {
+    }
     void evaluateOriented(float t, Vec3& position, Vec3& angles, float& s) override
     {
         evaluate(t, position, s);
@@ -81,7 +84,12 @@ TEST(ShapeExtrudeTest, LayoutCountsAndRefusals)
     e.writeIndices(indices);
     EXPECT_EQ(indices.size(), 288u);
 
-    const struct { const char* name; float start, end; bool ownProfile; bool onePoint; } refused[] = {
+    const struct {
+        const char* name;
+        float start, end;
+        bool ownProfile;
+        bool onePoint;
+    } refused[] = {
         {"one ring", 0, 0.2f, true, false},
         {"no rings", 2, 2, true, false},
         {"no profile of its own", 0, 1, false, false},
@@ -106,9 +114,14 @@ TEST(ShapeExtrudeTest, LayoutCountsAndRefusals)
 
 TEST(ShapeExtrudeTest, SweepSitsOnThePathAndFacesOutward)
 {
-    const struct { const char* name; std::function<Vec3(float)> path; float scale; } cases[] = {
+    const struct {
+        const char* name;
+        std::function<Vec3(float)> path;
+        float scale;
+    } cases[] = {
         {"straight", [](float t) { return Vec3(2 * t, 1, -1); }, 0.5f},
-        {"arc through the origin", [](float t) { return Vec3(std::sin(t) - 0.5f, 1 - std::cos(t), 0); }, 0.1f},
+        {"arc through the origin",
+         [](float t) { return Vec3(std::sin(t) - 0.5f, 1 - std::cos(t), 0); }, 0.1f},
         {"helix", [](float t) { return Vec3(std::cos(3 * t), t, std::sin(3 * t)); }, 0.2f},
     };
     for (const auto& c : cases) {
@@ -161,14 +174,18 @@ TEST(ShapeExtrudeTest, GrowsThroughItsWindowAndStopsAfterIt)
     const ShapeExtrude::Segment& first = e.segments[0];
     const ShapeExtrude::Segment& second = e.segments[1];
     // Before: a sliver 0.0001 long at the start.
-    EXPECT_NEAR(length(ringCentre(before, 0, first.rings - 1) - ringCentre(before, 0, 0)), 0.0001f, 2e-5f);
+    EXPECT_NEAR(length(ringCentre(before, 0, first.rings - 1) - ringCentre(before, 0, 0)), 0.0001f,
+                2e-5f);
     EXPECT_NEAR(ringCentre(before, 0, 0).x, 1, 1e-5f);
     // Inside: the tip at t; the second segment still a sliver at its own start.
     EXPECT_NEAR(length(ringCentre(inside, 0, first.rings - 1) - path(2)), 0, 1e-4f);
     EXPECT_NEAR(ringCentre(inside, second.firstVertex, second.rings - 1).x, 3.0001f, 1e-4f);
     // After: complete, the segments meet, and nothing changes any more.
-    EXPECT_NEAR(length(ringCentre(after, 0, first.rings - 1) - ringCentre(after, second.firstVertex, 0)), 0, 1e-5f);
-    EXPECT_NEAR(length(ringCentre(after, second.firstVertex, second.rings - 1) - path(4)), 0, 1e-4f);
+    EXPECT_NEAR(
+        length(ringCentre(after, 0, first.rings - 1) - ringCentre(after, second.firstVertex, 0)), 0,
+        1e-5f);
+    EXPECT_NEAR(length(ringCentre(after, second.firstVertex, second.rings - 1) - path(4)), 0,
+                1e-4f);
     EXPECT_EQ(after, later);
     // The cap centres close the ends.
     EXPECT_NEAR(length(at(after, first.firstCapVertex + 4) - path(1)), 0, 1e-4f);

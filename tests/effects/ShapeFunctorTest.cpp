@@ -37,9 +37,16 @@ void expectVec(const Vec3& v, const Vec3& expected, float tolerance, const char*
 
 TEST(ShapeFunctorTest, EnvelopeFunctorOnConstantEnvelopes)
 {
-    const struct { const char* name; float values[7]; float sizeFactor; Vec3 position, angles; float scale; } cases[] = {
+    const struct {
+        const char* name;
+        float values[7];
+        float sizeFactor;
+        Vec3 position, angles;
+        float scale;
+    } cases[] = {
         {"worked example", {1, 2, 3, 0, 0, 0, 0.5f}, 2, {1, 2, 3}, {0, 0, 0}, 1},
-        {"angles are negated", {-4, 0, 9, 0.3f, -0.2f, 1, 3}, 0.25f, {-4, 0, 9}, {-0.3f, 0.2f, -1}, 0.75f},
+        {"angles are negated", {-4, 0, 9, 0.3f, -0.2f, 1, 3}, 0.25f, {-4, 0, 9}, {-0.3f, 0.2f, -1},
+         0.75f},
     };
     for (const auto& c : cases) {
         Envelopes envelopes(c.values);
@@ -62,7 +69,12 @@ TEST(ShapeFunctorTest, EnvelopeFunctorOnConstantEnvelopes)
 
 TEST(ShapeFunctorTest, ClockFunctorWobblesAroundItsEnvelopesInTheParentSpace)
 {
-    const struct { const char* name; float values[7]; float sizeFactor; Vec3 translation; } cases[] = {
+    const struct {
+        const char* name;
+        float values[7];
+        float sizeFactor;
+        Vec3 translation;
+    } cases[] = {
         {"worked example: identity parent, zero envelopes", {0, 0, 0, 0, 0, 0, 0}, 0.5f, {0, 0, 0}},
         {"envelopes and a moved parent", {1, 2, -3, 0.5f, 0, 0, 2}, 0.1f, {10, -5, 2}},
     };
@@ -128,12 +140,16 @@ TEST(ShapeFunctorTest, PathFrameStartRule)
 TEST(ShapeFunctorTest, PathFrameStaysOrthonormalOnAwkwardPaths)
 {
     using Path = std::function<Vec3(float)>;
-    const struct { const char* name; Path path; } cases[] = {
+    const struct {
+        const char* name;
+        Path path;
+    } cases[] = {
         {"helix", [](float t) { return Vec3(std::cos(t), 0.3f * t, std::sin(t)); }},
         {"line through the origin", [](float t) { return Vec3(t - 1, 2 * (t - 1), 0); }},
         {"starts at the origin", [](float t) { return Vec3(0, t, 0); }},
         {"pauses", [](float t) { return Vec3(std::min(t, 0.5f), 1, std::max(t, 1.5f)); }},
-        {"right angle onto its reference", [](float t) { return t < 1 ? Vec3(1, t, 0) : Vec3(1, 1, 1 - t); }}, // R = -z
+        {"right angle onto its reference",
+         [](float t) { return t < 1 ? Vec3(1, t, 0) : Vec3(1, 1, 1 - t); }}, // R = -z
         {"far from the origin", [](float t) { return Vec3(1e4f + t, 1e4f + t * t, 1e4f); }},
         {"does not move", [](float) { return Vec3(3, 4, 5); }},
     };

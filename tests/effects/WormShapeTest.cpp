@@ -65,7 +65,8 @@ TEST(WormShapeTest, ProfileIsClosedWithOutwardUnitNormals)
                 ASSERT_EQ(p.x, 0) << c.name;
                 ASSERT_EQ(p.y, 0) << c.name;
             } else {
-                ASSERT_GT(p.x * p.nx + p.y * p.ny, 0) << c.name << " point " << i << " faces inward";
+                ASSERT_GT(p.x * p.nx + p.y * p.ny, 0)
+                    << c.name << " point " << i << " faces inward";
             }
         }
     }
@@ -80,7 +81,8 @@ TEST(WormShapeTest, ProfileIsClosedWithOutwardUnitNormals)
 TEST(WormShapeTest, WormTrailLeavesTheSkinAtUnitSpeed)
 {
     // A straight worm path along +x over 2.5 time units.
-    Ref<Envelope> x = keyedEnvelope({{1, 0}, {3.5f, 10}}), y = keyedEnvelope({{0, 2}}), z = keyedEnvelope({{0, 1}});
+    Ref<Envelope> x = keyedEnvelope({{1, 0}, {3.5f, 10}}), y = keyedEnvelope({{0, 2}}),
+                  z = keyedEnvelope({{0, 1}});
     EnvelopeWormFunctor path(x.get(), y.get(), z.get());
     EXPECT_EQ(path.position(2).x, 4);
     const struct { const char* name; Superformula s; } cases[] = {
@@ -95,10 +97,13 @@ TEST(WormShapeTest, WormTrailLeavesTheSkinAtUnitSpeed)
         EXPECT_FLOAT_EQ(seeds.back().position[3], 1 + 159 * (2.5f / 160)) << c.name;
         for (const ParticleSeed& s : seeds) {
             const float t = s.position[3];
-            const float dx = s.position[0] - 4 * (t - 1), dy = s.position[1] - 2, dz = s.position[2] - 1;
+            const float dx = s.position[0] - 4 * (t - 1), dy = s.position[1] - 2,
+                        dz = s.position[2] - 1;
             ASSERT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 0.03f, 1e-5f) << c.name;
             ASSERT_NEAR(dx, 0, 1e-5f) << c.name;
-            ASSERT_NEAR(std::hypot(std::hypot(s.velocity[0], s.velocity[1]), s.velocity[2]), 1, 1e-5f) << c.name;
+            ASSERT_NEAR(std::hypot(std::hypot(s.velocity[0], s.velocity[1]), s.velocity[2]), 1,
+                        1e-5f)
+                << c.name;
             ASSERT_NEAR(s.velocity[1], dy / 0.03f, 1e-3f) << c.name;
             ASSERT_FLOAT_EQ(s.velocity[3], t + 8) << c.name;
         }

@@ -26,7 +26,8 @@ Vec3 at(const std::vector<float>& v, uint32_t vertex, int offset = 0)
 }
 
 // A circle profile of radius `radius`: every ring point sits taper·radius from its ring centre.
-Worm* makeWorm(std::function<Vec3(float)> path, float radius, int sides, uint32_t ringsPerUnit, float length)
+Worm* makeWorm(std::function<Vec3(float)> path, float radius, int sides, uint32_t ringsPerUnit,
+               float length)
 {
     Worm* worm = new Worm;
     worm->setShape(1, 1, 4, 2, 2, 2, radius);
@@ -111,7 +112,8 @@ TEST(WormTest, HeadTaperAndFacing)
         const Vec3 face = cross(b - a, at(vertices, indices[n + 2]) - a);
         if (lengthSquared(face) < 1e-14f)
             continue; // the seam's quad: the profile's last point repeats its first
-        ASSERT_GT(dot(face, at(vertices, indices[n], 3)), 0) << "triangle " << n / 3 << " faces inward";
+        ASSERT_GT(dot(face, at(vertices, indices[n], 3)), 0)
+            << "triangle " << n / 3 << " faces inward";
     }
     // The head cap faces forward along the path.
     const Vec3 forward = path(5.01f) - path(5);

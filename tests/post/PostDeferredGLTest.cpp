@@ -106,4 +106,6 @@ TEST(PostDeferredGLTest, TestSceneThroughEachPostConfiguration)
             EXPECT_NE(frame, plain) << "the effect changes the frame";
     }
     EXPECT_FALSE(hasGLErrorLine(world.gl.logText())) << world.gl.logText();
+    // Every sampler the engines bind is one the shaders declare, with its texture present.
+    EXPECT_EQ(world.gl.logText().find("missing texture"), std::string::npos) << world.gl.logText();
 }

@@ -186,7 +186,6 @@ void DeferredScene::renderGBuffer(Device* device)
     targetTexelSize[0] = 1.0f / static_cast<float>(gbuffer->width);
     targetTexelSize[1] = 1.0f / static_cast<float>(gbuffer->height);
     const float colour0[4] = {0, 0, 0, 0}, colour1[4] = {0, 0, 1, 1};
-    // Clears write only what the masks let through: open them before clearing.
     BlendState blend;
     blend.enabled = false;
     blend.equation = 1;
@@ -207,6 +206,8 @@ void DeferredScene::renderGBuffer(Device* device)
     stateSet->pushBlendState(blend);
     stateSet->pushDepthStencilState(depth);
     stateSet->pushRasterizerState(rasterizer);
+    // The states go in before the clears: a clear writes only what the masks let through, and
+    // the light pass of the previous frame left depth writes off.
     device->clearColorBuffer(0, colour0);
     device->clearColorBuffer(1, colour1);
     device->clearDepthStencilBuffer();

@@ -1,5 +1,6 @@
 // Flagellum strands: follow-the-leader chains with sphere avoidance and their ribbon vertices.
 #include "effects/Flagellum.h"
+#include "effects/EffectMesh.h"
 #include "effects/ShapeFunctor.h"
 
 #include <cmath>
@@ -88,6 +89,25 @@ void Flagellum::writeRibbons(float* out)
             }
         }
     }
+}
+
+bool Flagellum::createMesh()
+{
+    if (strands.empty())
+        return false;
+    std::vector<uint32_t> indices;
+    writeIndices(indices);
+    mesh = makeEffectMesh(vertexCount(), StreamDraw, indices, StaticDraw);
+    return true;
+}
+
+void Flagellum::update()
+{
+    if (!mesh)
+        return;
+    if (float* vertices = mapVertices(*mesh))
+        writeRibbons(vertices);
+    unmapVertices(*mesh);
 }
 
 void Flagellum::writeIndices(std::vector<uint32_t>& out) const

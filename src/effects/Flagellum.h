@@ -1,11 +1,12 @@
 // The robot's tentacles on the CPU: strands of points dragged behind a head (follow the leader),
-// pushed out of a sphere round the body, and framed into ribbons with the shared PathFrame. The
-// mesh and its per-frame map/unmap come later; writeRibbons is the body that update() will run
-// on the mapped buffer, and writeIndices the static index list.
+// pushed out of a sphere round the body, and framed into ribbons with the shared PathFrame.
+// writeRibbons is the body update() runs on the mapped vertex buffer; the CPU parts work and are
+// tested without a context.
 #pragma once
 
 #include "Object.h"
 #include "effects/EffectMath.h"
+#include "rend/Mesh.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,11 @@ public:
     // distance from the centre). A point dragged onto its leader keeps the last link's direction.
     void setHead(int32_t i, const Vec3& position, const Vec3& direction);
 
+    // The mesh for the strands create made: stream-draw vertices, static indices. GL context.
+    bool createMesh();
+    // One write-only map of the vertex buffer, writeRibbons into it, unmap.
+    void update();
+
     // Two vertices per point, point ± w·V with normal U and uv (0 or 1, (k − first)/segments).
     // The strand's reference comes from the start rule on first use and is carried after that,
     // so a ribbon never flips between frames.
@@ -47,6 +53,7 @@ public:
 
     int32_t vertexCount() const { return int32_t(2 * points.size()); }
 
+    Ref<Mesh> mesh;
     std::vector<FlagellumStrand> strands;
     std::vector<Vec3> points;
     int32_t segments = 0;

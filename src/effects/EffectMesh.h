@@ -8,13 +8,17 @@
 #include <cstdint>
 #include <vector>
 
-// vertexCount vertices of storage (no data) with the given usage, the indices uploaded with
-// indexUsage, and the draw range {0, count − 1, count, 0, vertices − 1, triangles}.
+// vertexCount vertices of storage (no data) with the given usage, index storage for
+// max(indexCapacity, count) indices with indexUsage holding the indices, and the draw range
+// {0, count − 1, count, 0, vertices − 1, triangles}.
 Ref<Mesh> makeEffectMesh(int32_t vertexCount, int32_t vertexUsage,
-                         const std::vector<uint32_t>& indices, int32_t indexUsage);
+                         const std::vector<uint32_t>& indices, int32_t indexUsage,
+                         int32_t indexCapacity = 0);
 
-// Replaces the index data (the worm's changes with its ring count), keeping the index size.
-void uploadEffectIndices(Mesh& mesh, const std::vector<uint32_t>& indices);
+// Rewrites the leading indices through one write-only map (no allocation; the worm's change
+// with its ring count) and the draw range's counts. Indices beyond capacity (the storage the
+// mesh was made with) are dropped.
+void uploadEffectIndices(Mesh& mesh, const std::vector<uint32_t>& indices, int32_t capacity);
 
 // Binds and maps the vertex buffer write-only; unmapVertices unmaps and unbinds.
 float* mapVertices(Mesh& mesh);

@@ -1,6 +1,7 @@
 // The worm's rings: framed with PathFrame walking from the head backwards, capped and indexed as
 // the extrusion's tubes are.
 #include "effects/Worm.h"
+#include "effects/EffectMesh.h"
 #include "effects/ShapeFunctor.h"
 #include "effects/Tube.h"
 
@@ -18,6 +19,27 @@ bool Worm::layout(float wormLength)
     maxRings = int32_t(float(ringsPerUnit) * wormLength);
     profile = shape.profile(sides);
     return maxRings >= 2 && profile.size() >= 3;
+}
+
+bool Worm::create(float wormLength)
+{
+    if (!layout(wormLength))
+        return false;
+    indexScratch.clear();
+    appendTubeIndices(indexScratch, 0, uint32_t(maxRings), uint32_t(profile.size()));
+    mesh = makeEffectMesh(vertexCapacity(), StreamDraw, indexScratch, StaticDraw, indexCapacity());
+    return true;
+}
+
+void Worm::update(float visibleLength, float headTime)
+{
+    if (!mesh)
+        return;
+    float* vertices = mapVertices(*mesh);
+    const int32_t rings = vertices ? writeRings(visibleLength, headTime, vertices, indexScratch) : 0;
+    unmapVertices(*mesh);
+    if (rings > 0)
+        uploadEffectIndices(*mesh, indexScratch, indexCapacity());
 }
 
 int32_t Worm::writeRings(float visibleLength, float headTime, float* vertices,

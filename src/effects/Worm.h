@@ -1,11 +1,12 @@
 // A worm, CPU side: a tube of superformula cross-section whose ring i lies where the head was i
-// ring spacings ago, tapering in over its first four rings. The mesh (sized by the capacities
-// below) and the mapped update() come later and run writeRings on the mapped buffers.
+// ring spacings ago, tapering in over its first four rings. update() runs writeRings on the
+// mapped vertex buffer and rewrites the indices; the CPU parts work without a context.
 // The worm owns its path functor.
 #pragma once
 
 #include "Object.h"
 #include "effects/WormShape.h"
+#include "rend/Mesh.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,13 @@ public:
     // fewer than two rings fit or the profile has fewer than three points.
     bool layout(float wormLength);
 
+    // layout(length), then the mesh at full capacity (stream-draw vertices, static indices for
+    // every ring). GL context.
+    bool create(float wormLength);
+    // One map of the vertex buffer for writeRings, then the indices for the rings written.
+    // Nothing changes when no ring is written. Allocates nothing once the first frame is done.
+    void update(float visibleLength, float headTime);
+
     // The body of update(visibleLength, headTime): m = min(maxRings, int(ringsPerUnit·l)) rings
     // spaced l/m apart (l = visible length up to `length`) with their caps, and the 6·m·P indices
     // for them. Answers m, or 0 with nothing written when m ≤ 1.
@@ -32,6 +40,8 @@ public:
 
     std::vector<ProfilePoint> profile;
     WormFunctor* path = nullptr;
+    Ref<Mesh> mesh;
+    std::vector<uint32_t> indexScratch; // reused every frame
     float uTiling = 1, vTiling = 4;
     Superformula shape;
     int32_t sides = 8;

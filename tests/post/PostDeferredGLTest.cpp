@@ -90,6 +90,8 @@ TEST(PostDeferredGLTest, TestSceneThroughEachPostConfiguration)
         }
         const std::vector<uint8_t> frame = postworld::readBackbuffer(frameWidth, frameHeight);
         postworld::writePNG(std::string("deferred_") + c.name, frameWidth, frameHeight, frame);
+        if (c.name == std::string("none"))
+            postworld::writeOcclusionPNG("deferred_ssao_factor", frameWidth, frameHeight);
 
         for (const char* name : {"ssao_buffer", "blur_color", "dof_color"}) {
             const std::vector<float> texels = postworld::readTexture(name);

@@ -287,11 +287,5 @@ TEST(PostGLTest, SSAODarkensTheCreaseAndLeavesTheOpenFloor)
     EXPECT_GT(ratio(world.openFloorPixel), 0.95f) << "open floor stays lit";
     EXPECT_NEAR(ratio(world.skyPixel), 1.0f, 1e-3f) << "the sky passes unchanged (half floats)";
 
-    // The occlusion factor as a picture: white unoccluded, dark where SSAO found geometry.
-    std::vector<uint8_t> picture(size_t(world.width) * world.height * 4, 255);
-    for (size_t i = 0; i < picture.size(); i += 4) {
-        const float factor = lit[i + 1] > 1e-4f ? occluded[i + 1] / lit[i + 1] : 1.0f;
-        picture[i] = picture[i + 1] = picture[i + 2] = uint8_t(std::clamp(factor, 0.0f, 1.0f) * 255);
-    }
-    postworld::writePNG("ssao_factor", world.width, world.height, picture);
+    postworld::writeOcclusionPNG("ssao_factor", world.width, world.height);
 }

@@ -351,6 +351,19 @@ void writePNG(const std::string& name, int width, int height, const std::vector<
     writeBytes(directory + "/" + name + ".png", encodePNG(image));
 }
 
+void writeOcclusionPNG(const std::string& name, int width, int height)
+{
+    const std::vector<float> lit = readTexture("light_accumulation");
+    const std::vector<float> occluded = readTexture("ssao_buffer");
+    std::vector<uint8_t> picture(size_t(width) * height * 4, 255);
+    for (size_t i = 0; i < picture.size(); i += 4) {
+        const float l = lit[i] + lit[i + 1] + lit[i + 2];
+        const float factor = l > 1e-4f ? (occluded[i] + occluded[i + 1] + occluded[i + 2]) / l : 1.0f;
+        picture[i] = picture[i + 1] = picture[i + 2] = uint8_t(std::clamp(factor, 0.0f, 1.0f) * 255);
+    }
+    writePNG(name, width, height, picture);
+}
+
 float luminance(const std::vector<uint8_t>& rgba, int width, std::array<int, 2> pixel)
 {
     const uint8_t* p = &rgba[(size_t(pixel[1]) * width + pixel[0]) * 4];

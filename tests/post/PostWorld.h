@@ -27,6 +27,9 @@ std::vector<float> readTexture(const std::string& name);
 // Into the build's "post-frames" directory; rows bottom first.
 void writePNG(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba);
 float luminance(const std::vector<uint8_t>& rgba, int width, std::array<int, 2> pixel);
+// The SSAO factor ("ssao_buffer" over "light_accumulation") as a grey picture: white where
+// nothing occludes, dark where SSAO found geometry.
+void writeOcclusionPNG(const std::string& name, int width, int height);
 
 // The post configurations every frame test shows, by their blit flags.
 struct Configuration {

@@ -2,6 +2,7 @@
 // Screen-space ambient occlusion: 16 kernel offsets around each pixel, rotated per pixel by the
 // "rotate" texture, look for geometry rising above the surface's tangent plane within "radius"
 // (view units). The lit colour is darkened by what was found; sky pixels pass unchanged.
+#include <include/gbuffer.glsl>
 #include <include/post/depth.glsl>
 
 in vec2 uv;
@@ -25,9 +26,12 @@ uniform float depthScale;
 uniform float projCoeffs[5];
 uniform vec3 gi_samples[16];
 
+// Snapped to the texel centre: the depth read there belongs to the centre, and pairing it with
+// an off-centre coordinate tilts flat surfaces seen at grazing angles into speckled occluders.
 vec3 positionAt(vec2 texcoord)
 {
-    return viewPosition(texcoord, texture(depth_buffer, texcoord).r, projCoeffs);
+    vec2 centre = (floor(texcoord * ScreenSize) + 0.5) / ScreenSize;
+    return viewPosition(centre, texture(depth_buffer, centre).r, projCoeffs);
 }
 
 void main()
@@ -40,14 +44,7 @@ void main()
     }
     vec3 p = positionAt(uv);
 
-    // The G-buffer's view-space normal when it holds one; otherwise the depth's own slope.
-    vec3 n = texture(normal_depth, uv).xyz;
-    if (dot(n, n) < 0.25 || dot(n, n) > 4.0) {
-        vec3 dx = positionAt(uv + vec2(TexelSize.x, 0.0)) - p;
-        vec3 dy = positionAt(uv + vec2(0.0, TexelSize.y)) - p;
-        n = cross(dx, dy);
-    }
-    n = normalize(n);
+    vec3 n = unpackGBuffer(vec4(0.0), texture(normal_depth, uv)).normal;
 
     // The kernel spans 16 pixels; scale it so it covers "radius" in view space at this depth.
     float pixels = radius * ScreenSize.y * 0.5 / (max(abs(projCoeffs[1]), 1e-4) * max(-p.z, 1e-3));

@@ -1,6 +1,7 @@
 // The extrusion's layout and ring writer. Rings are framed with PathFrame, the frame the worm,
 // the flagellum and the trail seeders use; caps and indices are the shared tube ones.
 #include "effects/ShapeExtrude.h"
+#include "effects/EffectMesh.h"
 #include "effects/ShapeFunctor.h"
 #include "effects/Tube.h"
 
@@ -126,4 +127,39 @@ void ShapeExtrude::writeIndices(std::vector<uint32_t>& out) const
     for (size_t k = 0; k < segments.size(); ++k)
         appendTubeIndices(out, uint32_t(segments[k].firstVertex), uint32_t(segments[k].rings),
                           uint32_t(profiles[k].size()));
+}
+
+Ref<Mesh> ShapeExtrude::build()
+{
+    if (!layout())
+        return nullptr;
+    std::vector<uint32_t> indices;
+    writeIndices(indices);
+    mesh = makeEffectMesh(vertexCount, DynamicDraw, indices, StaticDraw);
+    if (float* vertices = mapVertices(*mesh))
+        for (size_t k = 0; k < segments.size(); ++k)
+            writeSegment(k, segments[k].end, vertices);
+    unmapVertices(*mesh);
+    animated = true;
+    return mesh;
+}
+
+void ShapeExtrude::map()
+{
+    if (mesh)
+        mapped = mapVertices(*mesh);
+}
+
+void ShapeExtrude::update(float t)
+{
+    if (animated && mapped)
+        writeAll(t, mapped);
+}
+
+void ShapeExtrude::unmap()
+{
+    if (!mesh)
+        return;
+    unmapVertices(*mesh);
+    mapped = nullptr;
 }

@@ -1,11 +1,12 @@
-// Tubes swept along shape functors (the clock's growing pipes), CPU side: profiles, segments and
-// their vertex and index layout, the ring writer and the per-frame growth rule. build() with
-// its buffers and the mapped update() come later and run writeAll on the mapped vertex buffer.
+// Tubes swept along shape functors (the clock's growing pipes): profiles, segments and their
+// vertex and index layout, the ring writer and the per-frame growth rule (CPU, testable without
+// a context), and the mesh that build() makes and map/update/unmap rewrite each frame.
 // Each segment owns its profile (profile k for segment k) and its functor (deleted here).
 #pragma once
 
 #include "Object.h"
 #include "effects/WormShape.h"
+#include "rend/Mesh.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,14 @@ public:
     void addSegment(ShapeFunctor* functor, float start, float end); // takes ownership
     void setTiling(float u, float v);                                // at least 0.0001 each
 
+    // layout, then the mesh: dynamic-draw vertices holding every segment whole, static indices.
+    // Empty (and nothing built) when layout refuses. GL context.
+    Ref<Mesh> build();
+    // Per frame: map, update(t) (writeAll into the mapped buffer, only once built), unmap.
+    void map();
+    void update(float t);
+    void unmap();
+
     // Segment records, vertexCount and indexCount. False when a segment has fewer than two
     // rings, no profile of its own or a profile of fewer than two points.
     bool layout();
@@ -56,4 +65,7 @@ public:
     uint32_t ringsPerUnit = 8;
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
+    Ref<Mesh> mesh;
+    bool animated = false;
+    float* mapped = nullptr;
 };

@@ -36,7 +36,8 @@ void Worm::update(float visibleLength, float headTime)
     if (!mesh)
         return;
     float* vertices = mapVertices(*mesh);
-    const int32_t rings = vertices ? writeRings(visibleLength, headTime, vertices, indexScratch) : 0;
+    const int32_t rings =
+        vertices ? writeRings(visibleLength, headTime, vertices, indexScratch) : 0;
     unmapVertices(*mesh);
     if (rings > 0)
         uploadEffectIndices(*mesh, indexScratch, indexCapacity());

@@ -3,6 +3,7 @@
 // "rotate" texture, look for geometry rising above the surface's tangent plane within "radius"
 // (view units). The lit colour is darkened by what was found; sky pixels pass unchanged.
 #include <include/gbuffer.glsl>
+#include <include/position.glsl>
 #include <include/post/depth.glsl>
 
 in vec2 uv;
@@ -31,7 +32,7 @@ uniform vec3 gi_samples[16];
 vec3 positionAt(vec2 texcoord)
 {
     vec2 centre = (floor(texcoord * ScreenSize) + 0.5) / ScreenSize;
-    return viewPosition(centre, texture(depth_buffer, centre).r, projCoeffs);
+    return viewPositionFromDepth(centre * 2.0 - 1.0, texture(depth_buffer, centre).r, projCoeffs);
 }
 
 void main()

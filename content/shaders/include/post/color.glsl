@@ -1,4 +1,6 @@
 // Colour helpers shared by the post passes.
+#ifndef POST_COLOR_GLSL
+#define POST_COLOR_GLSL
 
 float luminance(vec3 c)
 {
@@ -15,3 +17,4 @@ vec3 brightPass(vec3 c, vec4 color)
     float kept = max(l - luminance(color.rgb), 0.0) / max(l, 1e-6);
     return c * kept * color.a;
 }
+#endif

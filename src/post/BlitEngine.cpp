@@ -222,9 +222,11 @@ void BlitEngine::render(Device& device)
     rasterizer.culling = false;
     device.setRasterizerState(rasterizer);
 
-    if (effects[SlotSSAO])
+    // Effects a caller placed without setup (never initiated) have no targets to draw into.
+    auto ready = [this](int32_t slot) { return effects[slot] && effects[slot]->ready(); };
+    if (ready(SlotSSAO))
         effects[SlotSSAO]->render(device, effectSamplerSets[SlotSSAO], 1);
-    if (effects[SlotPairSecond] && effects[SlotPairFirst]) {
+    if (ready(SlotPairSecond) && ready(SlotPairFirst)) {
         // What a caller puts in the pair is open; the first gets the camera range as a depth
         // linearisation triple when it is a program-driven effect.
         if (Program* program = effects[SlotPairFirst]->program.get()) {
@@ -243,14 +245,14 @@ void BlitEngine::render(Device& device)
         glowSlot = SlotLightStreaks;
     else if (flags[FlagRadialBlur])
         glowSlot = SlotRadialBlur;
-    if (glowSlot >= 0 && effects[glowSlot])
+    if (glowSlot >= 0 && ready(glowSlot))
         effects[glowSlot]->render(device, effectSamplerSets[glowSlot], passCounts[glowSlot]);
 
     if (flags[FlagDepthOfField]) {
         if (flags[FlagMotionBlur]) {
-            if (effects[SlotMotionBlur])
+            if (ready(SlotMotionBlur))
                 effects[SlotMotionBlur]->render(device, effectSamplerSets[SlotMotionBlur], 1);
-        } else if (effects[SlotBlur]) {
+        } else if (ready(SlotBlur)) {
             effects[SlotBlur]->render(device, effectSamplerSets[SlotBlur], passCounts[0]);
         }
     }

@@ -25,6 +25,8 @@ public:
     // Stores the targets, creates the shared quad when needed and binds it to the program.
     virtual bool initiate(Framebuffer* first, Framebuffer* second);
     virtual void terminate();
+    // Initiated and not terminated: only then may render run (it binds the targets).
+    bool ready() const { return vertexArray && firstTarget && secondTarget && program; }
     virtual void render(Device& device, const SamplerSets& samplerSets, int32_t count) = 0;
     virtual bool read(InputStream& stream) = 0;
     virtual bool write(OutputStream& stream) = 0;

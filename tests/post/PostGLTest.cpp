@@ -224,6 +224,23 @@ TEST(PostGLTest, TwoSSAOEnginesUploadTheSameKernel)
     }
 }
 
+TEST(PostGLTest, RenderWithoutSetupDrawsNothing)
+{
+    ReadyWorld world;
+    ASSERT_TRUE(world.ready());
+    // Effects placed by hand but never initiated, every flag on, no composite programs.
+    BlitEngine engine;
+    engine.effects[BlitEngine::SlotSSAO] = new SSAOEngine();
+    engine.effects[BlitEngine::SlotGlow] = new GlowEngine(programRegistry().find("post/glow"));
+    engine.effects[BlitEngine::SlotBlur] = new BlurEngine(programRegistry().find("post/blur"));
+    std::fill(std::begin(engine.flags), std::end(engine.flags), uint8_t(1));
+    engine.updateProgramIndex();
+    GLCalls::start();
+    engine.render(*world.device);
+    GLCalls::stop();
+    EXPECT_EQ(drawCount(), 0u);
+}
+
 TEST(PostGLTest, SetupFailsWithoutACompositeProgram)
 {
     ReadyWorld world;

@@ -73,6 +73,7 @@ TEST(PostDeferredGLTest, TestSceneThroughEachPostConfiguration)
     for (const postworld::Configuration& c : postworld::configurations) {
         SCOPED_TRACE(c.name);
         postworld::configure(blit, c);
+        c.applyFocus(blit, 14.0f, 3.0f, 12.0f);
         world.device->resetDevice();
         world.scene->update(0.0f, 0.0f);
         world.scene->render(world.device.get(), 0.0f, 0.0f);

@@ -263,6 +263,7 @@ TEST(PostGLTest, FramesThroughEachConfiguration)
     for (const postworld::Configuration& c : postworld::configurations) {
         SCOPED_TRACE(c.name);
         postworld::configure(engine, c);
+        c.applyFocus(engine, 6.0f, 1.5f, 6.0f);
         world.setCamera(engine, c.moving() ? 0.4f : 0.0f);
         world.device->resetDevice();
         engine.render(*world.device);

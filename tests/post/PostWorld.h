@@ -36,6 +36,13 @@ struct Configuration {
     const char* name;
     uint8_t flags[7];
     bool moving() const { return flags[BlitEngine::FlagDepthOfField] && flags[BlitEngine::FlagMotionBlur]; }
+    // Motion blur shows through the depth-of-field mix; with it, the whole frame takes it.
+    void applyFocus(BlitEngine& engine, float focus, float sharp, float fullBlur) const
+    {
+        engine.dofParams[0] = moving() ? 0.0f : focus;
+        engine.dofParams[1] = moving() ? 0.0f : sharp;
+        engine.dofParams[2] = moving() ? 1e-3f : fullBlur;
+    }
 };
 extern const Configuration configurations[6];
 // What a demo part sets up (two depth-of-field blur iterations, gamma 2.2), plus film grain and

@@ -2,6 +2,9 @@
 // BLIT_GLOW adds the glow-type result, BLIT_DOF blends towards the blurred image by circle of
 // confusion, BLIT_SSAO takes its colour from the SSAO target itself. Then exposure, a soft
 // shoulder, gamma, the grading cube ("color_lut"), the ramp ("color_grad") and film noise.
+// With motion blur the "dof_buffer" holds the motion-blurred image and the same circle of
+// confusion gates it: a part that wants motion blur everywhere sets a zero sharp half-depth and
+// a tiny transition (DOFParams.y = 0, z just above 0).
 #include <include/post/depth.glsl>
 #include <include/post/color.glsl>
 

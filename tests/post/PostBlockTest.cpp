@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -278,7 +279,9 @@ TEST(PostBlockTest, SSAOKernelSpansSixteenPixelsAndWeighsNearSamplesMore)
         const float u = 16.0f * rng.next(), v = 16.0f * rng.next();
         EXPECT_FLOAT_EQ(samples[3 * k], u / 256.0f) << k;
         EXPECT_FLOAT_EQ(samples[3 * k + 1], v / 128.0f) << k;
-        EXPECT_GE(samples[3 * k + 2], 0.0f) << "the farthest corner is sqrt(512) away";
+        // Weight 1 at the centre falling to 0 at the kernel's corner, sqrt(512) pixels out.
+        EXPECT_FLOAT_EQ(samples[3 * k + 2], 1.0f - std::sqrt(u * u + v * v) / std::sqrt(512.0f)) << k;
+        EXPECT_GE(samples[3 * k + 2], 0.0f);
         EXPECT_LE(samples[3 * k + 2], 1.0f);
     }
 }

@@ -1,7 +1,10 @@
 // Halcyon: presets and the timeline.
 #include "parts/Halcyon.h"
 
+#include "parts/GeneratedTextures.h"
 #include "parts/Overture.h"
+
+#include <ode/ode.h>
 
 ApplicationSettings Halcyon::presets()
 {
@@ -23,6 +26,23 @@ bool Halcyon::setup()
     settings = presets();
     anisotropy = static_cast<float>(settings.anisotropy);
     return true;
+}
+
+bool Halcyon::onInitiate()
+{
+    dInitODE();
+    return DemoApplication::onInitiate();
+}
+
+void Halcyon::onTerminate()
+{
+    DemoApplication::onTerminate();
+    dCloseODE();
+}
+
+bool Halcyon::createResources()
+{
+    return createGeneratedTextures(dataDirectory);
 }
 
 bool Halcyon::createParts()

@@ -1,4 +1,5 @@
-// Halcyon, the production: its start-up settings and, in time, its five parts on the timeline.
+// Halcyon, the production: its start-up settings, the textures it generates for its scenes and,
+// in time, its five parts on the timeline.
 #pragma once
 
 #include "DemoApplication.h"
@@ -6,6 +7,10 @@
 class Halcyon : public DemoApplication {
 public:
     bool setup() override;
+    // The physics library lives from the start of loading to the end of the demo.
+    bool onInitiate() override;
+    void onTerminate() override;
+    bool createResources() override;
     bool createParts() override;
 
     // The presets the demo starts with before the viewer changes them.

@@ -103,6 +103,16 @@ public:
         swapBuffers();
     }
 
+    void onTerminate() override
+    {
+        // The loading capture never started the demo (nor its physics library): only the
+        // runtime's own resources are there to release.
+        if (mode == Loading)
+            DemoApplication::onTerminate();
+        else
+            Halcyon::onTerminate();
+    }
+
     float songTime() override
     {
         return mode == Frames ? frameBeat : Halcyon::songTime();

@@ -1,0 +1,127 @@
+// GeneratedTextures: "hos_gradient", "random_normals", "curl_vel_2d", "curl_vel_3d",
+// "voxelCube". The random sources are the engine's Rng with fixed seeds, so every run and every
+// machine gets the same texels.
+#include "parts/GeneratedTextures.h"
+
+#include "Registries.h"
+#include "effects/CurlNoise.h"
+#include "effects/Rng.h"
+#include "rend/Texture1D.h"
+#include "rend/Texture2D.h"
+#include "rend/Texture3D.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+enum : int32_t { Nearest = 0, Linear = 1, Edge = 0, Repeat = 1 };
+enum : int32_t { FormatRed8 = 0, FormatRGB8 = 2, FormatRGB32F = 13, FormatRG32F = 14 };
+
+void setSampling(Texture* texture, int32_t mag, int32_t min, int32_t wrap)
+{
+    TextureState state = texture->state;
+    state.magFilter = mag;
+    state.minFilter = min;
+    state.wrapS = state.wrapT = state.wrapR = wrap;
+    texture->bind();
+    texture->setTextureState(state);
+    texture->unbind();
+}
+
+// 768 bytes of RGB, entry 0 first. A short file fills its leading entries over the grey ramp.
+std::vector<uint8_t> readGradient(const std::string& path)
+{
+    std::vector<uint8_t> ramp(768);
+    for (int i = 0; i < 256; ++i)
+        ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = static_cast<uint8_t>(i);
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        const size_t got = std::fread(ramp.data(), 1, ramp.size(), file);
+        (void)got;
+        std::fclose(file);
+    }
+    return ramp;
+}
+
+void normalise(float* v, int n)
+{
+    float length = 0.0f;
+    for (int i = 0; i < n; ++i)
+        length += v[i] * v[i];
+    length = std::sqrt(length);
+    if (length > 0.0f)
+        for (int i = 0; i < n; ++i)
+            v[i] *= 1.0f / length;
+}
+
+} // namespace
+
+bool createGeneratedTextures(const std::string& dataDirectory)
+{
+    TextureRegistry& textures = textureRegistry();
+
+    Ref<Texture1D> gradient = new Texture1D();
+    gradient->create(256, FormatRGB8);
+    const std::vector<uint8_t> ramp = readGradient(dataDirectory + "hos_gradient.grad");
+    gradient->bind();
+    gradient->uploadData(ramp.data());
+    gradient->unbind();
+    setSampling(gradient.get(), Linear, Linear, Edge);
+    textures.add("hos_gradient", gradient.get());
+
+    Rng rng(1);
+    std::vector<float> normals(32 * 32 * 3);
+    for (size_t i = 0; i < normals.size(); i += 3) {
+        for (int c = 0; c < 3; ++c)
+            normals[i + c] = rng.gaussian(1.0f);
+        normalise(&normals[i], 3);
+    }
+    Ref<Texture2D> randomNormals = new Texture2D();
+    randomNormals->create(32, 32, FormatRGB32F);
+    randomNormals->bind();
+    randomNormals->uploadData(normals.data());
+    randomNormals->unbind();
+    setSampling(randomNormals.get(), randomNormals->state.magFilter, Nearest, Repeat);
+    textures.add("random_normals", randomNormals.get());
+
+    // Smoothed in place and in row order, each texel averaging itself with its right, lower and
+    // lower-right neighbours as they stand (earlier texels already smoothed): the field's grain.
+    Rng curlRng(123456789);
+    const size_t count = 256 * 256;
+    std::vector<float> velocity(count * 2);
+    for (size_t k = 0; k < count; ++k) {
+        velocity[2 * k] = curlRng.next();
+        velocity[2 * k + 1] = curlRng.next();
+        normalise(&velocity[2 * k], 2);
+    }
+    for (size_t k = 0; k < count; ++k)
+        for (int c = 0; c < 2; ++c)
+            velocity[2 * k + c] = 0.25f * (velocity[2 * k + c] + velocity[2 * ((k + 1) % count) + c]
+                                           + velocity[2 * ((k + 256) % count) + c]
+                                           + velocity[2 * ((k + 257) % count) + c]);
+    Ref<Texture2D> curl2D = new Texture2D();
+    curl2D->create(256, 256, FormatRG32F);
+    curl2D->bind();
+    curl2D->uploadData(velocity.data());
+    curl2D->unbind();
+    setSampling(curl2D.get(), curl2D->state.magFilter, Nearest, Repeat);
+    textures.add("curl_vel_2d", curl2D.get());
+
+    SimpleCurl3D field(0.2f);
+    std::vector<float> field3D(32 * 32 * 32 * 3);
+    sampleCurlVelocities(field, field3D.data());
+    Ref<Texture3D> curl3D = new Texture3D();
+    curl3D->create(32, 32, 32, FormatRGB32F);
+    curl3D->bind();
+    curl3D->uploadData(field3D.data());
+    curl3D->unbind();
+    setSampling(curl3D.get(), Nearest, Nearest, Repeat);
+    textures.add("curl_vel_3d", curl3D.get());
+
+    Ref<Texture3D> voxels = new Texture3D();
+    voxels->create(64, 64, 64, FormatRed8);
+    setSampling(voxels.get(), Nearest, Nearest, Edge);
+    textures.add("voxelCube", voxels.get());
+    return true;
+}

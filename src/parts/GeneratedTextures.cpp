@@ -30,6 +30,19 @@ void setSampling(Texture* texture, int32_t mag, int32_t min, int32_t wrap)
     texture->unbind();
 }
 
+// Uploads the texels (when there are any), sets the sampling and files the texture by name.
+template <class T>
+void file(const char* name, T* texture, const void* texels, int32_t mag, int32_t min, int32_t wrap)
+{
+    if (texels) {
+        texture->bind();
+        texture->uploadData(texels);
+        texture->unbind();
+    }
+    setSampling(texture, mag, min, wrap);
+    textureRegistry().add(name, texture);
+}
+
 // 768 bytes of RGB, entry 0 first. A short file fills its leading entries over the grey ramp.
 std::vector<uint8_t> readGradient(const std::string& path)
 {
@@ -59,16 +72,10 @@ void normalise(float* v, int n)
 
 bool createGeneratedTextures(const std::string& dataDirectory)
 {
-    TextureRegistry& textures = textureRegistry();
-
     Ref<Texture1D> gradient = new Texture1D();
     gradient->create(256, FormatRGB8);
     const std::vector<uint8_t> ramp = readGradient(dataDirectory + "hos_gradient.grad");
-    gradient->bind();
-    gradient->uploadData(ramp.data());
-    gradient->unbind();
-    setSampling(gradient.get(), Linear, Linear, Edge);
-    textures.add("hos_gradient", gradient.get());
+    file("hos_gradient", gradient.get(), ramp.data(), Linear, Linear, Edge);
 
     Rng rng(1);
     std::vector<float> normals(32 * 32 * 3);
@@ -79,11 +86,8 @@ bool createGeneratedTextures(const std::string& dataDirectory)
     }
     Ref<Texture2D> randomNormals = new Texture2D();
     randomNormals->create(32, 32, FormatRGB32F);
-    randomNormals->bind();
-    randomNormals->uploadData(normals.data());
-    randomNormals->unbind();
-    setSampling(randomNormals.get(), randomNormals->state.magFilter, Nearest, Repeat);
-    textures.add("random_normals", randomNormals.get());
+    file("random_normals", randomNormals.get(), normals.data(), randomNormals->state.magFilter,
+         Nearest, Repeat);
 
     // Smoothed in place and in row order, each texel averaging itself with its right, lower and
     // lower-right neighbours as they stand (earlier texels already smoothed): the field's grain.
@@ -102,26 +106,17 @@ bool createGeneratedTextures(const std::string& dataDirectory)
                                            + velocity[2 * ((k + 257) % count) + c]);
     Ref<Texture2D> curl2D = new Texture2D();
     curl2D->create(256, 256, FormatRG32F);
-    curl2D->bind();
-    curl2D->uploadData(velocity.data());
-    curl2D->unbind();
-    setSampling(curl2D.get(), curl2D->state.magFilter, Nearest, Repeat);
-    textures.add("curl_vel_2d", curl2D.get());
+    file("curl_vel_2d", curl2D.get(), velocity.data(), curl2D->state.magFilter, Nearest, Repeat);
 
     SimpleCurl3D field(0.2f);
     std::vector<float> field3D(32 * 32 * 32 * 3);
     sampleCurlVelocities(field, field3D.data());
     Ref<Texture3D> curl3D = new Texture3D();
     curl3D->create(32, 32, 32, FormatRGB32F);
-    curl3D->bind();
-    curl3D->uploadData(field3D.data());
-    curl3D->unbind();
-    setSampling(curl3D.get(), Nearest, Nearest, Repeat);
-    textures.add("curl_vel_3d", curl3D.get());
+    file("curl_vel_3d", curl3D.get(), field3D.data(), Nearest, Nearest, Repeat);
 
     Ref<Texture3D> voxels = new Texture3D();
-    voxels->create(64, 64, 64, FormatRed8);
-    setSampling(voxels.get(), Nearest, Nearest, Edge);
-    textures.add("voxelCube", voxels.get());
+    voxels->create(64, 64, 64, FormatRed8); // storage only: the voxel passes render into it
+    file("voxelCube", voxels.get(), nullptr, Nearest, Nearest, Edge);
     return true;
 }

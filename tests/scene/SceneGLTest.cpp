@@ -57,12 +57,27 @@ BlendState additive(int32_t factor)
 
 } // namespace
 
-TEST(SceneGLTest, RenderSkipsDisabledSubtreesAndMaskedLayers)
+// A context with the object program built, a device and a state set over it. Members go in
+// reverse order, so the device is released while its context still exists.
+class SceneGLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_GL_CONTEXT(world.gl);
+        program = world.twoStage("scene/object");
+        ASSERT_NE(program, nullptr) << world.gl.logText();
+        device = new Device();
+        states = new StateSet(device.get());
+    }
+
+    ProgramWorld world;
+    Program* program = nullptr;
+    Ref<Device> device;
+    Ref<StateSet> states;
+};
+
+TEST_F(SceneGLTest, RenderSkipsDisabledSubtreesAndMaskedLayers)
 {
-    GLTestContext gl;
-    REQUIRE_GL_CONTEXT(gl);
-    Ref<Device> device = new Device();
-    Ref<StateSet> states = new StateSet(device.get());
 
     // root: wrapper W (layer 1) { a (layer 1), hidden H { b } }, c (layer 2) { d (layer 1) }
     Ref<Group> root = new Group();
@@ -97,17 +112,11 @@ TEST(SceneGLTest, RenderSkipsDisabledSubtreesAndMaskedLayers)
     }
 }
 
-TEST(SceneGLTest, DrawablesReceiveTheMatricesTheirProgramDeclares)
+TEST_F(SceneGLTest, DrawablesReceiveTheMatricesTheirProgramDeclares)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
-    Program* program = world.twoStage("scene/object");
-    ASSERT_NE(program, nullptr) << world.gl.logText();
     EXPECT_TRUE(program->standardUniformBits & (1u << ModelViewMatrix));
     EXPECT_FALSE(program->standardUniformBits & (1u << WorldMatrix));
 
-    Ref<Device> device = new Device();
-    Ref<StateSet> states = new StateSet(device.get());
     Ref<Group> root = new Group();
     Ref<Probe> probe = new Probe("p");
     setFirstChild(root.get(), probe.get());
@@ -126,14 +135,8 @@ TEST(SceneGLTest, DrawablesReceiveTheMatricesTheirProgramDeclares)
     EXPECT_FLOAT_EQ(device->matrices4[ViewMatrixInverse][11], 10);
 }
 
-TEST(SceneGLTest, NestedMaterialsRestoreTheOuterState)
+TEST_F(SceneGLTest, NestedMaterialsRestoreTheOuterState)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
-    Program* program = world.twoStage("scene/object");
-    ASSERT_NE(program, nullptr) << world.gl.logText();
-    Ref<Device> device = new Device();
-    Ref<StateSet> states = new StateSet(device.get());
 
     MaterialBuilder builder;
     builder.setProgram(program);
@@ -161,15 +164,11 @@ TEST(SceneGLTest, NestedMaterialsRestoreTheOuterState)
     EXPECT_EQ(states->programStack.size(), 0u);
 }
 
-TEST(SceneGLTest, OverridePassUsesOverrideProgramsAndLocksBinding)
+TEST_F(SceneGLTest, OverridePassUsesOverrideProgramsAndLocksBinding)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
-    Program* normal = world.twoStage("scene/object");
+    Program* normal = program;
     Program* shadow = world.twoStage("scene/shadow");
-    ASSERT_TRUE(normal && shadow) << world.gl.logText();
-    Ref<Device> device = new Device();
-    Ref<StateSet> states = new StateSet(device.get());
+    ASSERT_NE(shadow, nullptr) << world.gl.logText();
 
     Ref<Material> caster = new Material();
     caster->setProgram(normal);
@@ -213,14 +212,8 @@ TEST(SceneGLTest, OverridePassUsesOverrideProgramsAndLocksBinding)
     EXPECT_TRUE(underPlainInside->blend.enabled);
 }
 
-TEST(SceneGLTest, UniformBindingsSendTheCurrentValue)
+TEST_F(SceneGLTest, UniformBindingsSendTheCurrentValue)
 {
-    ProgramWorld world;
-    REQUIRE_GL_CONTEXT(world.gl);
-    Program* program = world.twoStage("scene/object");
-    ASSERT_NE(program, nullptr) << world.gl.logText();
-    Ref<Device> device = new Device();
-    Ref<StateSet> states = new StateSet(device.get());
 
     float level = 0.25f;
     float tint[3] = {1, 0.5f, 0.25f};

@@ -2,6 +2,9 @@
 #include "Part.h"
 
 #include "Log.h"
+#include "post/BlitEngine.h"
+
+Part::Part() = default;
 
 Part::~Part() = default;
 

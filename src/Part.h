@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+class BlitEngine;
 class Device;
 class InputStream;
 class OutputStream;
 
 class Part : public Object {
 public:
+    Part();
+    // Releases the blit engine.
     ~Part() override;
 
     virtual bool initiate() = 0;
@@ -23,6 +26,8 @@ public:
     virtual bool writeCache(OutputStream&) { return true; }
     virtual void update(float time, float frameTime) = 0;
     virtual void render(Device* device, float time, float frameTime) = 0;
+
+    Ref<BlitEngine> blitEngine; // the part's post chain; null when it has none
 };
 
 struct PartEntry {

@@ -43,7 +43,6 @@ public:
     void renderGBuffer(Device* device);
     void renderLights(Device* device, float time);
 
-    Ref<BlitEngine> blitEngine; // the part's post chain; may stay null (no post-processing)
     std::vector<Ref<Program>> lightPrograms;
     std::vector<Ref<SamplerSet>> lightSamplerSets;
     std::vector<Light*> lights;

@@ -71,8 +71,9 @@ TEST(PlaybackClockTest, FollowsTheSoundWithoutSteppingOrRunningBackwards)
                 continue;
             const uint64_t now = clock.read(static_cast<uint64_t>(t * frequency));
             const Request& last = c.requests[next - 1];
-            if (!(seeked && previous > now && now >= c.seekTo))
+            if (!(seeked && previous > now && now >= c.seekTo)) {
                 ASSERT_GE(now, previous) << c.name << " at " << t;
+            }
             // Within the buffer being played: never past what was handed over, and never more
             // than one buffer behind it.
             EXPECT_LE(now, last.position + bufferBytes) << c.name << " at " << t;
@@ -82,8 +83,9 @@ TEST(PlaybackClockTest, FollowsTheSoundWithoutSteppingOrRunningBackwards)
             previous = now;
         }
         // A 60 Hz frame is 2940 bytes of audio; stepping by whole buffers would show 4096.
-        if (std::string(c.name) == "steady")
+        if (std::string(c.name) == "steady") {
             EXPECT_LT(largestStep, 3100) << c.name;
+        }
     }
 }
 

@@ -43,8 +43,9 @@ TEST(ShaderTest, CompileKeepsTheObjectOnlyWhenItSucceeds)
     // the object rather than leaking the first one.
     ASSERT_TRUE(good->compile());
     EXPECT_TRUE(glIsShader(good->object));
-    if (good->object != first) // a driver may hand the freed name out again at once
+    if (good->object != first) { // a driver may hand the freed name out again at once
         EXPECT_FALSE(glIsShader(first));
+    }
 
     Ref<Shader> bad(new Shader);
     bad->name = "bad.frag";

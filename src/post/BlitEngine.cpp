@@ -225,8 +225,10 @@ void BlitEngine::render(Device& device)
     // Effects a caller placed without setup (never initiated) have no targets to draw into.
     auto ready = [this](int32_t slot) { return effects[slot] && effects[slot]->ready(); };
     if (ready(SlotSSAO))
-        effects[SlotSSAO]->render(device, effectSamplerSets[SlotSSAO], 1);
+        runEffect(device, SlotSSAO, 1, "ssao");
     if (ready(SlotPairSecond) && ready(SlotPairFirst)) {
+        if (passObserver)
+            passObserver->beginPass("pair");
         // What a caller puts in the pair is open; the first gets the camera range as a depth
         // linearisation triple when it is a program-driven effect.
         if (Program* program = effects[SlotPairFirst]->program.get()) {
@@ -236,24 +238,27 @@ void BlitEngine::render(Device& device)
         }
         effects[SlotPairFirst]->render(device, effectSamplerSets[SlotPairFirst], 1);
         effects[SlotPairSecond]->render(device, effectSamplerSets[SlotPairSecond], 1);
+        if (passObserver)
+            passObserver->endPass();
     }
 
-    int32_t glowSlot = -1;
-    if (flags[FlagGlow])
-        glowSlot = SlotGlow;
-    else if (flags[FlagLightStreaks])
-        glowSlot = SlotLightStreaks;
-    else if (flags[FlagRadialBlur])
-        glowSlot = SlotRadialBlur;
-    if (glowSlot >= 0 && ready(glowSlot))
-        effects[glowSlot]->render(device, effectSamplerSets[glowSlot], passCounts[glowSlot]);
+    if (flags[FlagGlow]) {
+        if (ready(SlotGlow))
+            runEffect(device, SlotGlow, passCounts[SlotGlow], "glow");
+    } else if (flags[FlagLightStreaks]) {
+        if (ready(SlotLightStreaks))
+            runEffect(device, SlotLightStreaks, passCounts[SlotLightStreaks], "light_streaks");
+    } else if (flags[FlagRadialBlur]) {
+        if (ready(SlotRadialBlur))
+            runEffect(device, SlotRadialBlur, passCounts[SlotRadialBlur], "radial_blur");
+    }
 
     if (flags[FlagDepthOfField]) {
         if (flags[FlagMotionBlur]) {
             if (ready(SlotMotionBlur))
-                effects[SlotMotionBlur]->render(device, effectSamplerSets[SlotMotionBlur], 1);
+                runEffect(device, SlotMotionBlur, 1, "motion_blur");
         } else if (ready(SlotBlur)) {
-            effects[SlotBlur]->render(device, effectSamplerSets[SlotBlur], passCounts[0]);
+            runEffect(device, SlotBlur, passCounts[0], "dof_blur");
         }
     }
 
@@ -262,6 +267,8 @@ void BlitEngine::render(Device& device)
     Program* program = programs[programIndex].get();
     if (!program)
         return;
+    if (passObserver)
+        passObserver->beginPass("composite");
     device.setProgram(program);
     program->setUniform1f("lut_fade", lutFade);
     program->setUniform3f("distortParams", distortParams[0], distortParams[1], distortParams[2]);
@@ -280,6 +287,17 @@ void BlitEngine::render(Device& device)
     device.setVertexBuffer(quad.get());
     device.drawArrays(5, 0, 4);
     device.setSamplerSet(nullptr);
+    if (passObserver)
+        passObserver->endPass();
+}
+
+void BlitEngine::runEffect(Device& device, int32_t slot, int32_t passes, const char* name)
+{
+    if (passObserver)
+        passObserver->beginPass(name);
+    effects[slot]->render(device, effectSamplerSets[slot], passes);
+    if (passObserver)
+        passObserver->endPass();
 }
 
 bool BlitEngine::read(InputStream& stream)

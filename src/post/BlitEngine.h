@@ -14,6 +14,15 @@
 
 class BlitEngine : public Object {
 public:
+    // Told around each pass of render, by name ("ssao", "pair", "glow", "light_streaks",
+    // "radial_blur", "dof_blur", "motion_blur", "composite"): a profiler brackets them with
+    // GPU timer queries. The passes never nest.
+    struct PassObserver {
+        virtual ~PassObserver() = default;
+        virtual void beginPass(const char* name) = 0;
+        virtual void endPass() = 0;
+    };
+
     enum Slot : int32_t {
         SlotBlur = 0, SlotGlow = 1, SlotLightStreaks = 2, SlotUnused = 3, SlotSSAO = 4,
         SlotMotionBlur = 5, SlotRadialBlur = 6, SlotPairFirst = 7, SlotPairSecond = 8,
@@ -77,4 +86,8 @@ public:
     float noiseParams[3] = {0, 0, 0};
     int32_t outputWidth = 0, outputHeight = 0;
     uint32_t noiseSeed = 0x12345678u;
+    PassObserver* passObserver = nullptr;
+
+private:
+    void runEffect(Device& device, int32_t slot, int32_t passes, const char* name);
 };

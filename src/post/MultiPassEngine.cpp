@@ -1,10 +1,13 @@
 // The common part of every post effect: the two targets, the full-screen quad shared by all
-// effects and blit engines, and the pass helper. The quad is tracked by a plain pointer that the
-// last holder clears: a static counting handle would keep a GL buffer past its context.
+// effects and blit engines, and the pass helper. The quad is tracked by a plain pointer and a
+// count of the effects and engines holding it; the last of them clears the pointer (a static
+// counting handle would keep a GL buffer past its context). Others may still hold the buffer —
+// the device keeps the last vertex buffer it drew — so the buffer's own count cannot tell.
 #include "post/MultiPassEngine.h"
 
 namespace {
 VertexBuffer* sharedQuadBuffer = nullptr;
+int32_t sharedQuadHolders = 0;
 
 const float quadVertices[8] = {1, 1, 0, 1, 1, 0, 0, 0};
 const int32_t triangleStrip = 5;
@@ -14,8 +17,10 @@ VertexBuffer* MultiPassEngine::sharedQuad() { return sharedQuadBuffer; }
 
 Ref<VertexBuffer> MultiPassEngine::acquireQuad()
 {
-    if (sharedQuadBuffer)
+    if (sharedQuadBuffer) {
+        ++sharedQuadHolders;
         return Ref<VertexBuffer>(sharedQuadBuffer);
+    }
     Ref<VertexBuffer> quad(new VertexBuffer());
     quad->stride = 8;
     quad->addAttribute(SemanticPosition, 0, 2);
@@ -27,12 +32,13 @@ Ref<VertexBuffer> MultiPassEngine::acquireQuad()
     if (!filled)
         return nullptr;
     sharedQuadBuffer = quad.get();
+    sharedQuadHolders = 1;
     return quad;
 }
 
 void MultiPassEngine::releaseQuad(Ref<VertexBuffer>& handle)
 {
-    if (handle && handle.get() == sharedQuadBuffer && handle->getRefCount() == 1)
+    if (handle && handle.get() == sharedQuadBuffer && --sharedQuadHolders == 0)
         sharedQuadBuffer = nullptr;
     handle.reset();
 }

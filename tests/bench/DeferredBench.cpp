@@ -1,9 +1,12 @@
 // Frame time of the deferred test scene (a floor, shapes, one light of every kind) on the
-// current driver, split by GPU timer queries into the G-buffer pass and the light pass, at
-// 640x360 and 1280x720. Figures only: run korvex_bench --benchmark_filter=Deferred on a display.
+// current driver, split by GPU timer queries into the G-buffer pass, the light pass and each
+// post pass of the blit engine, for each post configuration at 640x360 and 1280x720. Figures
+// only: run korvex_bench --benchmark_filter=Deferred on a display.
 #include "../deferred/DeferredWorld.h"
 
 #include "Log.h"
+#include "parts/GeneratedTextures.h"
+#include "post/BlitEngine.h"
 #include "rend/Query.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +14,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,11 +74,58 @@ struct BenchWorld {
     SDL_GLContext context = nullptr;
 };
 
+// One elapsed-time query per pass name, reused frame after frame; read after the frame.
+struct PassTimer : BlitEngine::PassObserver {
+    void beginPass(const char* name) override
+    {
+        Ref<Query>& query = queries[name];
+        if (!query) {
+            query = new Query(4);
+            query->create();
+        }
+        order.push_back(name);
+        query->begin();
+        open = query.get();
+    }
+    void endPass() override { open->end(); }
+    // Seconds of each pass this frame, added to totals; read as 64 bits (Query::getResult reads
+    // 32, which clamps at 4.3 s). Waiting for the results ends the frame on the GPU too.
+    double collect(std::map<std::string, double>& totals)
+    {
+        double sum = 0;
+        for (const std::string& name : order) {
+            GLuint64 ns = 0;
+            glGetQueryObjectui64v(queries[name]->name, GL_QUERY_RESULT, &ns);
+            totals[name] += static_cast<double>(ns) * 1e-9;
+            sum += static_cast<double>(ns) * 1e-9;
+        }
+        order.clear();
+        return sum;
+    }
+
+    std::map<std::string, Ref<Query>> queries;
+    std::vector<std::string> order;
+    Query* open = nullptr;
+};
+
+// The post configurations the frame tests show, by their blit flags.
+const struct {
+    const char* name;
+    uint8_t flags[BlitEngine::FlagCount];
+} postConfigurations[] = {
+    {"none", {0, 0, 0, 0, 0, 0, 0}},         {"glow", {0, 1, 0, 0, 0, 0, 0}},
+    {"lightstreaks", {0, 0, 1, 0, 0, 0, 0}}, {"radialblur", {0, 0, 0, 0, 0, 0, 1}},
+    {"dof", {0, 0, 0, 0, 1, 0, 0}},          {"motionblur", {0, 0, 0, 0, 1, 1, 0}},
+};
+
 void DeferredFrame(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const auto& configuration = postConfigurations[state.range(2)];
+    state.SetLabel(configuration.name);
     BenchWorld world;
-    if (!world.context || !deferredworld::loadContent(BenchWorld::builtData(), width, height)) {
+    if (!world.context || !deferredworld::loadContent(BenchWorld::builtData(), width, height, true)
+        || !createGeneratedTextures(BenchWorld::builtData())) {
         state.SkipWithError("needs a display with OpenGL and the built content (build/data)");
         return;
     }
@@ -83,46 +135,58 @@ void DeferredFrame(benchmark::State& state)
         state.SkipWithError("the test scene did not initiate");
         return;
     }
-    Ref<Query> gbufferTime = new Query(4), lightTime = new Query(4);
-    gbufferTime->create();
-    lightTime->create();
-    // One frame: the G-buffer and light passes each bracketed by an elapsed-time query; waiting
-    // for the results ends the frame on the GPU too. Read as 64 bits (Query::getResult reads
-    // 32, which clamps at 4.3 s).
-    auto frame = [&](double& gbuffer, double& lights) {
+    Ref<BlitEngine> blit = new BlitEngine();
+    if (!blit->setup("hos_gradient", width, height)) {
+        state.SkipWithError("the blit engine did not set up");
+        scene->terminate();
+        return;
+    }
+    // What a part sets up: two depth-of-field iterations, gamma 2.2, some grain and a focus.
+    blit->passCounts[0] = 2;
+    blit->gammaParams[1] = 2.2f;
+    blit->noiseParams[2] = 0.02f;
+    blit->dofParams[0] = 14.0f, blit->dofParams[1] = 3.0f, blit->dofParams[2] = 12.0f;
+    std::copy(std::begin(configuration.flags), std::end(configuration.flags), blit->flags);
+    blit->updateProgramIndex();
+    scene->blitEngine = blit;
+    PassTimer timer;
+    blit->passObserver = &timer;
+
+    std::map<std::string, double> totals;
+    auto frame = [&]() {
         device->resetDevice();
         scene->update(0.0f, 0.0f);
         scene->prepareCamera(device.get(), 0.0f);
         scene->fillLightBuffer();
-        gbufferTime->begin();
+        timer.beginPass("gbuffer");
         scene->renderGBuffer(device.get());
-        gbufferTime->end();
-        lightTime->begin();
+        timer.endPass();
+        timer.beginPass("lights");
         scene->renderLights(device.get(), 0.0f);
-        lightTime->end();
-        device->setFramebuffer(nullptr);
-        GLuint64 gbufferNs = 0, lightNs = 0;
-        glGetQueryObjectui64v(gbufferTime->name, GL_QUERY_RESULT, &gbufferNs);
-        glGetQueryObjectui64v(lightTime->name, GL_QUERY_RESULT, &lightNs);
-        gbuffer = static_cast<double>(gbufferNs) * 1e-9;
-        lights = static_cast<double>(lightNs) * 1e-9;
+        timer.endPass();
+        blit->render(*device);
+        return timer.collect(totals);
     };
     // The first frame is not timed: llvmpipe answers the first elapsed-time query of a context
     // with the time since some origin (hours), and the first frame compiles shader variants.
-    double gbuffer = 0, lights = 0, gbufferSum = 0, lightSum = 0;
-    frame(gbuffer, lights);
-    for (auto _ : state) {
-        frame(gbuffer, lights);
-        gbufferSum += gbuffer;
-        lightSum += lights;
-        state.SetIterationTime(gbuffer + lights);
-    }
+    frame();
+    totals.clear();
+    for (auto _ : state)
+        state.SetIterationTime(frame());
     const double frames = static_cast<double>(state.iterations());
-    state.counters["gbuffer_ms"] = gbufferSum / frames * 1e3;
-    state.counters["lights_ms"] = lightSum / frames * 1e3;
+    for (const auto& [name, seconds] : totals)
+        state.counters[name + "_ms"] = seconds / frames * 1e3;
+    blit->passObserver = nullptr;
     scene->terminate();
+}
+
+void postArguments(benchmark::internal::Benchmark* benchmark)
+{
+    for (const std::pair<int, int>& size : {std::pair<int, int>{640, 360}, std::pair<int, int>{1280, 720}})
+        for (int c = 0; c < static_cast<int>(std::size(postConfigurations)); ++c)
+            benchmark->Args({size.first, size.second, c});
 }
 
 } // namespace
 
-BENCHMARK(DeferredFrame)->Args({640, 360})->Args({1280, 720})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DeferredFrame)->Apply(postArguments)->UseManualTime()->Unit(benchmark::kMillisecond);

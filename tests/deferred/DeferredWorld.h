@@ -23,8 +23,9 @@
 namespace deferredworld {
 
 // The built description with only what the deferred scene names: every render target, the
-// "deferred/" programs and the light textures. The data directories are linked, not copied.
-inline bool writeDescription(const std::string& builtData)
+// "deferred/" programs and the light textures; withPost adds the "post/" programs and the
+// post lookups ("noise", "color_map"). The data directories are linked, not copied.
+inline bool writeDescription(const std::string& builtData, bool withPost = false)
 {
     tinyxml2::XMLDocument document;
     if (document.LoadFile((builtData + "/demo.xml").c_str()) != tinyxml2::XML_SUCCESS)
@@ -45,9 +46,12 @@ inline bool writeDescription(const std::string& builtData)
         const char* name = e->Attribute("name");
         return std::string(name ? name : "");
     };
-    keepOnly("shaders", [&](const tinyxml2::XMLElement* e) { return named(e).rfind("deferred/", 0) == 0; });
+    keepOnly("shaders", [&](const tinyxml2::XMLElement* e) {
+        return named(e).rfind("deferred/", 0) == 0 || (withPost && named(e).rfind("post/", 0) == 0);
+    });
     keepOnly("textures", [&](const tinyxml2::XMLElement* e) {
-        return named(e) == "pointlight" || named(e) == "cubemaps/viruslight";
+        return named(e) == "pointlight" || named(e) == "cubemaps/viruslight"
+            || (withPost && (named(e) == "noise" || named(e) == "color_map"));
     });
     keepOnly("models", [](const tinyxml2::XMLElement*) { return false; });
     mkdir("data", 0755);
@@ -58,9 +62,9 @@ inline bool writeDescription(const std::string& builtData)
 }
 
 // Loads that description at the given screen size (working directory: a fresh one).
-inline bool loadContent(const std::string& builtData, int width, int height)
+inline bool loadContent(const std::string& builtData, int width, int height, bool withPost = false)
 {
-    if (!writeDescription(builtData))
+    if (!writeDescription(builtData, withPost))
         return false;
     ContentContext context;
     context.screenWidth = width;

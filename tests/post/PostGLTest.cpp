@@ -186,16 +186,23 @@ TEST(PostGLTest, SharedQuadLivesUntilTheLastHolderGoes)
         ASSERT_TRUE(engine.setup("hos_gradient", world.width, world.height));
         EXPECT_EQ(engine.quad.get(), quad);
     }
+    // The device keeps the last vertex buffer it drew: that is not a holder of the shared quad.
+    Ref<Device> device = new Device();
+    device->setVertexBuffer(quad);
     first->terminate();
     EXPECT_EQ(MultiPassEngine::sharedQuad(), quad);
     EXPECT_NE(quad->name, 0u);
     second->terminate();
     EXPECT_EQ(MultiPassEngine::sharedQuad(), nullptr);
 
-    // The next effect makes a fresh one.
+    // The next effect makes a fresh one, even while the old buffer is gone with the device.
+    device = nullptr;
     Ref<BlurEngine> third(new BlurEngine(programRegistry().find("post/blur")));
     ASSERT_TRUE(third->initiate(target, target));
     EXPECT_NE(MultiPassEngine::sharedQuad(), nullptr);
+    EXPECT_NE(third->quad->name, 0u);
+    third->terminate();
+    EXPECT_EQ(MultiPassEngine::sharedQuad(), nullptr);
 }
 
 TEST(PostGLTest, TwoSSAOEnginesUploadTheSameKernel)

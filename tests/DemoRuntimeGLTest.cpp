@@ -2,37 +2,12 @@
 // clock measured on real playback, and a frame loop that allocates nothing.
 #include "DemoApplication.h"
 #include "Log.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<bool> countAllocations{false};
-std::atomic<long> allocations{0};
-
-} // namespace
-
-// Counts C++ heap allocations while a test asks for it (the whole test binary uses these).
-void* operator new(std::size_t size)
-{
-    if (countAllocations.load(std::memory_order_relaxed))
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// The replacement new above takes its memory from malloc, so free is the right release; the
-// compiler cannot see that once these are inlined into a delete of a new'd object.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -86,9 +61,10 @@ public:
         ++frames;
         const bool measured = frames > 50 && frames <= 350;
         if (measured)
-            countAllocations = true;
+            startCountingAllocations();
         DemoApplication::onUpdate();
-        countAllocations = false;
+        if (measured)
+            allocations += stopCountingAllocations();
         if (measured) {
             const float beat = songTime();
             if (lastBeat > -1e9f) {
@@ -101,6 +77,7 @@ public:
             quit();
     }
 
+    long allocations = 0; // counted inside frames only: the test's bookkeeping is not the loop's
     int frames = 0;
     float lastBeat = -1e10f;
     float largestStep = 0.0f;
@@ -118,7 +95,7 @@ TEST(DemoRuntimeGLTest, FrameLoopAllocatesNothingAndTheClockMovesSmoothly)
     {
         RuntimeDemo demo;
         ASSERT_TRUE(demo.run()) << readFile("log.txt");
-        counted = allocations.load();
+        counted = demo.allocations;
         largest = demo.largestStep;
         smallest = demo.smallestStep;
     }

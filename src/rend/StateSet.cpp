@@ -59,7 +59,7 @@ void StateSet::pushProgram(Program* program)
 namespace {
 // Drops the top of a stack and re-applies the one below it, if any.
 template <class T, class Apply>
-void popAndReapply(std::list<T>& stack, Apply apply)
+void popAndReapply(std::vector<T>& stack, Apply apply)
 {
     if (stack.empty())
         return;

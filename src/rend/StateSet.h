@@ -1,12 +1,13 @@
 // Stacks of render states over one device, so that state nodes of the scene graph push their
 // states on entering a subtree and restore the previous ones on leaving it. Every push applies;
-// every pop re-applies the new top.
+// every pop re-applies the new top. The stacks keep their storage when emptied, so once a
+// frame has reached its deepest nesting, later frames allocate nothing.
 #pragma once
 
 #include "Object.h"
 #include "rend/Device.h"
 
-#include <list>
+#include <vector>
 
 class StateSet : public Object {
 public:
@@ -31,11 +32,11 @@ public:
     void popProgram();
 
     Ref<Device> device;
-    std::list<BlendState> blendStack;
-    std::list<DepthStencilState> depthStencilStack;
-    std::list<RasterizerState> rasterizerStack;
-    std::list<Ref<SamplerSet>> samplerSetStack;
-    std::list<Ref<Program>> programStack;
+    std::vector<BlendState> blendStack;
+    std::vector<DepthStencilState> depthStencilStack;
+    std::vector<RasterizerState> rasterizerStack;
+    std::vector<Ref<SamplerSet>> samplerSetStack;
+    std::vector<Ref<Program>> programStack;
     Ref<Program> placeholderProgram;
     bool overridePass = false;
     BlendState defaultBlendState;

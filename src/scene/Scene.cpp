@@ -93,21 +93,31 @@ void Scene::render(const float* view, StateSet* states, uint32_t mask)
 
 void Scene::renderChain(Node* first)
 {
-    for (Node* node = first; node; node = node->nextSibling.get()) {
-        if (!node->enabled || (layerMask != 0 && !(node->layerMask & layerMask)))
-            continue;
-        const bool isState = node->kind == KindState;
-        if (isState) {
-            static_cast<State*>(node)->apply(stateSet.get());
-        } else if (node->isDrawable()) {
-            Device* device = stateSet->device.get();
-            setObjectMatrices(device, node);
-            static_cast<Drawable*>(node)->draw(device, time);
-        }
-        renderChain(node->firstChild.get());
-        if (isState)
-            static_cast<State*>(node)->restore(stateSet.get());
+    for (Node* node = first; node; node = node->nextSibling.get())
+        renderOne(node);
+}
+
+void Scene::renderNode(Node* node)
+{
+    if (node && stateSet)
+        renderOne(node);
+}
+
+void Scene::renderOne(Node* node)
+{
+    if (!node->enabled || (layerMask != 0 && !(node->layerMask & layerMask)))
+        return;
+    const bool isState = node->kind == KindState;
+    if (isState) {
+        static_cast<State*>(node)->apply(stateSet.get());
+    } else if (node->isDrawable()) {
+        Device* device = stateSet->device.get();
+        setObjectMatrices(device, node);
+        static_cast<Drawable*>(node)->draw(device, time);
     }
+    renderChain(node->firstChild.get());
+    if (isState)
+        static_cast<State*>(node)->restore(stateSet.get());
 }
 
 // Only the matrices the bound program declares are computed and sent.

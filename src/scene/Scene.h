@@ -19,6 +19,10 @@ public:
     void cacheStaticTransforms();
     // layerMask 0 draws every enabled node.
     virtual void render(const float* viewMatrix, StateSet* stateSet, uint32_t layerMask);
+    // One node and its subtree (not its siblings) with the view, state set and layer mask of
+    // the last render: a part's overlay draws single effect nodes this way. Nothing before the
+    // first render.
+    void renderNode(Node* node);
 
     Ref<Node> root;
     float viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -32,5 +36,6 @@ public:
 
 private:
     void renderChain(Node* first);
+    void renderOne(Node* node);
     void setObjectMatrices(Device* device, Node* node);
 };

@@ -165,7 +165,11 @@ void paintTown(Raster& image, int horizonY, float scale, float glowCentre, bool 
 void skyline(Output& out)
 {
     Raster image(2048, 512, 3);
-    paintTown(image, 430, 1.0f, 0.25f, true);
+    // The picture is looked up by direction round the camera (430 rows for 90 degrees), and the
+    // ring stands 300 m out with its roofs 7 to 40 m high: at 0.4 the painted houses rise 3 to
+    // 5 degrees and the towers about 12, the size a town that far off shows. At full size they
+    // would tower over the near roofs like a wall of giants.
+    paintTown(image, 430, 0.4f, 0.25f, true);
     out.png("textures/skyline.png", image);
 }
 

@@ -1,6 +1,8 @@
 #version 330 core
 // Ambient light: the sky's colour from above fading to a darker bounce from below, by the
-// world-space normal (the transpose of the view's rotation turns it back); diffuse only.
+// world-space normal (the transpose of the view's rotation turns it back); diffuse only. It
+// reaches every texel once, so it also adds what the materials let glow (include/gbuffer.glsl);
+// a scene has one ambient light.
 #include <include/light_fragment.glsl>
 
 uniform mat3 ViewNormalMatrix;
@@ -13,5 +15,6 @@ void main()
         discard;
     vec3 worldNormal = transpose(ViewNormalMatrix) * s.normal;
     float sky = mix(0.35, 1.0, 0.5 + 0.5 * worldNormal.y);
-    fragColor = vec4(s.albedo * (1.0 - s.specular) * lightColor * sky, 0.0);
+    float emission = unpackEmission(texture(normal_depth, gl_FragCoord.xy * viewport));
+    fragColor = vec4(s.albedo * ((1.0 - s.specular) * lightColor * sky + emission), 0.0);
 }

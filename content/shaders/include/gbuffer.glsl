@@ -2,6 +2,9 @@
 // "diffuse_specular" (rgba 8 bit): albedo rgb, specular reflectance at normal incidence (F0) a.
 // "normal_depth" (rgba fp16): view-space unit normal xyz, glossiness w in 0..1. Cleared to
 // (0, 0, 1, 1): a background texel faces the camera. Depth lives in "backbuffer_depth".
+// Emission rides on the normal's length: a writer that glows scales the unit normal by
+// 1 + emission, every reader normalises that away, and the ambient light (it reaches every
+// texel, once) adds albedo × emission.
 #ifndef GBUFFER_GLSL
 #define GBUFFER_GLSL
 struct GSurface {
@@ -19,6 +22,17 @@ vec4 packDiffuseSpecular(GSurface s)
 vec4 packNormalDepth(GSurface s)
 {
     return vec4(normalize(s.normal), s.gloss);
+}
+
+vec4 packNormalDepthEmission(GSurface s, float emission)
+{
+    return vec4(normalize(s.normal) * (1.0 + max(emission, 0.0)), s.gloss);
+}
+
+// fp16 rounding leaves a unit normal up to about 1e-3 off its length: below that nothing glows.
+float unpackEmission(vec4 normalDepth)
+{
+    return max(length(normalDepth.xyz) - 1.002, 0.0);
 }
 
 GSurface unpackGBuffer(vec4 diffuseSpecular, vec4 normalDepth)

@@ -25,16 +25,12 @@ struct DeferredPostWorld {
     }
     bool ready()
     {
-        if (!gl.ok() || !deferredworld::loadContent(HALCYON_DATA, frameWidth, frameHeight)
-            || !postworld::buildPrograms(gl))
+        if (!gl.ok() || !deferredworld::loadContent(HALCYON_DATA, frameWidth, frameHeight))
             return false;
-        postworld::createLookups();
         device = new Device();
         scene = new deferredworld::TestScene();
-        if (!deferredworld::buildTestScene(*scene) || !scene->initiate())
-            return false;
-        scene->blitEngine = new BlitEngine();
-        return scene->blitEngine->setup("hos_gradient", frameWidth, frameHeight);
+        return deferredworld::buildTestScene(*scene)
+            && postworld::preparePartFrame(gl, *scene, frameWidth, frameHeight);
     }
 
     GLTestContext gl{4, 3, frameWidth, frameHeight};

@@ -318,6 +318,17 @@ void createLookups()
     textureRegistry().add("hos_gradient", grad.get());
 }
 
+bool preparePartFrame(const GLTestContext& gl, DeferredScene& scene, int width, int height)
+{
+    if (!buildPrograms(gl))
+        return false;
+    createLookups();
+    if (!scene.initiate())
+        return false;
+    scene.blitEngine = new BlitEngine();
+    return scene.blitEngine->setup("hos_gradient", width, height);
+}
+
 std::vector<uint8_t> readBackbuffer(int width, int height)
 {
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
@@ -339,16 +350,17 @@ std::vector<float> readTexture(const std::string& name)
     return texels;
 }
 
-void writePNG(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba)
+void writePNG(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
+              const std::string& directory)
 {
     PNGImage image;
     image.width = width;
     image.height = height;
     image.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     image.rows = flipRows(rgba, size_t(width) * 4); // bottom-first rows become file order
-    const std::string directory = HALCYON_DATA "/../post-frames";
-    std::filesystem::create_directories(directory);
-    writeBytes(directory + "/" + name + ".png", encodePNG(image));
+    const std::string path = HALCYON_DATA "/../" + directory;
+    std::filesystem::create_directories(path);
+    writeBytes(path + "/" + name + ".png", encodePNG(image));
 }
 
 void writeOcclusionPNG(const std::string& name, int width, int height)

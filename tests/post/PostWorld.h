@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Registries.h"
+#include "deferred/DeferredScene.h"
 #include "post/BlitEngine.h"
 #include "rend/Device.h"
 #include "rend/Texture2D.h"
@@ -20,12 +21,16 @@ namespace postworld {
 bool buildPrograms(const GLTestContext& gl);
 // "random_normals", "noise", "color_map" (the built images) and "hos_gradient" (the built ramp).
 void createLookups();
+// A part's frame path once its content is loaded and its graph built: the post programs and
+// lookups, the scene initiated, and a blit engine at the frame size in the scene's hands.
+bool preparePartFrame(const GLTestContext& gl, DeferredScene& scene, int width, int height);
 // The back buffer as RGBA8 rows, bottom row first.
 std::vector<uint8_t> readBackbuffer(int width, int height);
 // A 2D texture's texels as float RGBA.
 std::vector<float> readTexture(const std::string& name);
-// Into the build's "post-frames" directory; rows bottom first.
-void writePNG(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba);
+// Into a directory of the build ("post-frames" unless named); rows bottom first.
+void writePNG(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
+              const std::string& directory = "post-frames");
 float luminance(const std::vector<uint8_t>& rgba, int width, std::array<int, 2> pixel);
 // The SSAO factor ("ssao_buffer" over "light_accumulation") as a grey picture: white where
 // nothing occludes, dark where SSAO found geometry.

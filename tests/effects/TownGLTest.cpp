@@ -226,3 +226,17 @@ TEST(TownGLTest, SkylineMaterialBindsItsInputsAndFollowsTheCamera)
     }
     EXPECT_EQ(world.gl.logText().find("missing"), std::string::npos) << world.gl.logText();
 }
+
+TEST(TownGLTest, BothTownProgramsBuildCleanOnTheOldestContext)
+{
+    // The settings' lowest GL version is 3.3: the town's shaders stay within GLSL 330, and
+    // their compile and link logs (warnings included, which name the shader file) stay empty.
+    GLTestContext gl(3, 3, 64, 64);
+    REQUIRE_GL_CONTEXT(gl);
+    ASSERT_TRUE(townworld::loadTownContent(HALCYON_DATA, 64, 64)) << gl.logText();
+    EXPECT_NE(programRegistry().find("qlx/geometry_dot3"), nullptr);
+    EXPECT_NE(programRegistry().find("qlx/skyline"), nullptr);
+    for (const std::string& line : gl.logLines())
+        EXPECT_EQ(line.find("qlx/"), std::string::npos) << line;
+    clearRegistries();
+}

@@ -2,6 +2,7 @@
 // swept rings (on the path, at the functor's scale, outward normals, caps facing away), every
 // triangle facing the way its normals say, and the growth rule: a sliver before the window, the
 // tip at t inside it, the whole sweep unchanged after it, consecutive segments meeting.
+#include "effects/EffectFixtures.h"
 #include "effects/ShapeExtrude.h"
 #include "effects/ShapeFunctor.h"
 
@@ -12,26 +13,6 @@
 #include <vector>
 
 namespace {
-
-class LambdaFunctor : public ShapeFunctor {
-public:
-    LambdaFunctor(std::function<Vec3(float)> path, float scale)
-        : path(std::move(path)), scale(scale)
-    {
-    }
-    void evaluateOriented(float t, Vec3& position, Vec3& angles, float& s) override
-    {
-        evaluate(t, position, s);
-        angles = {};
-    }
-    void evaluate(float t, Vec3& position, float& s) override
-    {
-        position = path(t);
-        s = scale;
-    }
-    std::function<Vec3(float)> path;
-    float scale;
-};
 
 // An anticlockwise square-ish profile of radius 1 with outward normals.
 void addDiamond(ShapeExtrude& e)
@@ -63,9 +44,9 @@ TEST(ShapeExtrudeTest, LayoutCountsAndRefusals)
 {
     ShapeExtrude e;
     addDiamond(e);
-    e.addSegment(new LambdaFunctor([](float t) { return Vec3(t, 0, 0); }, 1), 0, 1);
+    e.addSegment(new FunctionShapePath([](float t) { return Vec3(t, 0, 0); }, 1), 0, 1);
     e.copyFirstProfile();
-    e.addSegment(new LambdaFunctor([](float t) { return Vec3(t, 0, 0); }, 1), 1, 1.5f);
+    e.addSegment(new FunctionShapePath([](float t) { return Vec3(t, 0, 0); }, 1), 1, 1.5f);
     ASSERT_TRUE(e.layout());
     ASSERT_EQ(e.segments.size(), 2u);
     EXPECT_EQ(e.profiles[1].size(), 4u);
@@ -103,7 +84,7 @@ TEST(ShapeExtrudeTest, LayoutCountsAndRefusals)
         } else if (c.ownProfile) {
             addDiamond(bad);
         }
-        bad.addSegment(new LambdaFunctor([](float t) { return Vec3(t, 0, 0); }, 1), c.start, c.end);
+        bad.addSegment(new FunctionShapePath([](float t) { return Vec3(t, 0, 0); }, 1), c.start, c.end);
         EXPECT_FALSE(bad.layout()) << c.name;
     }
 
@@ -127,7 +108,7 @@ TEST(ShapeExtrudeTest, SweepSitsOnThePathAndFacesOutward)
     for (const auto& c : cases) {
         ShapeExtrude e;
         addDiamond(e);
-        e.addSegment(new LambdaFunctor(c.path, c.scale), 0.5f, 2.0f);
+        e.addSegment(new FunctionShapePath(c.path, c.scale), 0.5f, 2.0f);
         ASSERT_TRUE(e.layout()) << c.name;
         std::vector<float> v(size_t(e.vertexCount) * ShapeExtrude::floatsPerVertex);
         e.writeAll(10, v.data());
@@ -160,9 +141,9 @@ TEST(ShapeExtrudeTest, GrowsThroughItsWindowAndStopsAfterIt)
     const auto path = [](float t) { return Vec3(t, 0.3f * t * t, 1); };
     ShapeExtrude e;
     addDiamond(e);
-    e.addSegment(new LambdaFunctor(path, 0.25f), 1, 3);
+    e.addSegment(new FunctionShapePath(path, 0.25f), 1, 3);
     e.copyFirstProfile();
-    e.addSegment(new LambdaFunctor(path, 0.25f), 3, 4);
+    e.addSegment(new FunctionShapePath(path, 0.25f), 3, 4);
     ASSERT_TRUE(e.layout());
     const size_t floats = size_t(e.vertexCount) * ShapeExtrude::floatsPerVertex;
     std::vector<float> before(floats), inside(floats), after(floats), later(floats);

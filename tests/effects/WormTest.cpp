@@ -1,6 +1,7 @@
 // The worm's rings: nothing below two rings, the ring count and spacing clamped by the worm's
 // length, rings on the path behind the head, the head taper from half to full size over four
 // rings, and triangles facing the way the normals say.
+#include "effects/EffectFixtures.h"
 #include "effects/Tube.h"
 #include "effects/Worm.h"
 
@@ -11,13 +12,6 @@
 #include <vector>
 
 namespace {
-
-class LambdaWormFunctor : public WormFunctor {
-public:
-    explicit LambdaWormFunctor(std::function<Vec3(float)> f) : f(std::move(f)) {}
-    Vec3 position(float t) override { return f(t); }
-    std::function<Vec3(float)> f;
-};
 
 Vec3 at(const std::vector<float>& v, uint32_t vertex, int offset = 0)
 {
@@ -33,7 +27,7 @@ Worm* makeWorm(std::function<Vec3(float)> path, float radius, int sides, uint32_
     worm->setShape(1, 1, 4, 2, 2, 2, radius);
     worm->sides = sides;
     worm->ringsPerUnit = ringsPerUnit;
-    worm->path = new LambdaWormFunctor(std::move(path));
+    worm->path = new FunctionWormPath(std::move(path));
     worm->layout(length);
     return worm;
 }

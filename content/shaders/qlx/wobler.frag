@@ -24,7 +24,7 @@ layout(location = 1) out vec4 normalDepth;
 
 const vec3 cyanSteel = vec3(0.25, 0.62, 0.72);
 const float emissiveGain = 2.0;
-const float bandGain = 2.5;
+const float bandGain = 4.0;
 
 void main()
 {

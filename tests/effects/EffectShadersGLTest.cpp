@@ -1,0 +1,636 @@
+// The effect programs of the built content on a real context: each declares exactly the
+// uniforms, samplers and vertex inputs its material and mesh bind, and each effect drawn once
+// through the deferred frame (a worm, a growing tube, tentacle ribbons into the G-buffer; a
+// particle burst and rain added after the lights) covers pixels in its own colour, leaves no
+// log line and no NaN. The worm glows with no light but the ambient one; particles behind a
+// wall stay hidden. Frames go to build/effect-frames/ as PNG for a person to look at.
+#include "deferred/DeferredWorld.h"
+#include "effects/EffectFixtures.h"
+
+#include "ImageWriter.h"
+#include "effects/Flagellum.h"
+#include "effects/ParticleSystem.h"
+#include "effects/Rng.h"
+#include "effects/ShapeExtrude.h"
+#include "effects/Worm.h"
+#include "rend/VertexArrayObject.h"
+#include "support/GLTestContext.h"
+#include "support/TrimmedContent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sys/stat.h>
+
+using namespace deferredworld;
+
+namespace {
+
+const int frameWidth = 320, frameHeight = 180;
+
+using Names = std::set<std::string>;
+const Names tubeSamplers = {"diffuse", "specular", "bump", "emissive", "detail", "detailbump"};
+const Names meshInputs = {"POSITION", "NORMAL", "TEXCOORD"};
+const Names forwardUniforms = {"time", "projCoeffs", "viewport"};
+const Names forwardSamplers = {"particle", "depth"};
+
+// What each program declares besides the standard matrices the device fills in.
+const struct {
+    const char* program;
+    Names uniforms, samplers, inputs;
+} declarations[] = {
+    {"qlx/worms", {"detailParams"}, tubeSamplers, meshInputs},
+    {"qlx/wobler", {"time", "detailParams", "uvwScale"}, tubeSamplers, meshInputs},
+    {"qlx/flagellum", {}, {"diffuse", "specular", "emissive", "bump"}, meshInputs},
+    {"qlx/particle", forwardUniforms, forwardSamplers, {"POSITION", "NORMAL", "TANGENT"}},
+    {"qlx/rain", forwardUniforms, forwardSamplers, {"POSITION", "NORMAL", "COLOR", "TANGENT"}},
+};
+
+// Every render target, the deferred lights and the effect programs, and the textures the
+// effect materials bind.
+bool loadEffectContent(int width, int height)
+{
+    const Names textures = {"pointlight", "cubemaps/viruslight", "detail01", "detail01-dot3",
+                            "detail02", "detail02-dot3", "con006-diff", "con006-spec",
+                            "con006-dot3", "black", "white", "gray", "default-dot3"};
+    return loadTrimmedContent(
+        HALCYON_DATA, width, height,
+        [](const std::string& name) {
+            if (name.rfind("deferred/", 0) == 0)
+                return true;
+            for (const auto& d : declarations)
+                if (name == d.program)
+                    return true;
+            return false;
+        },
+        [&](const std::string& name) { return textures.count(name) > 0; },
+        [](const std::string&) { return false; });
+}
+
+struct Frame {
+    std::vector<float> rgba;
+
+    const float* at(int x, int y) const { return &rgba[(size_t(y) * frameWidth + x) * 4]; }
+    int nonFinite() const
+    {
+        return int(std::count_if(rgba.begin(), rgba.end(), [](float v) { return !std::isfinite(v); }));
+    }
+};
+
+// Where a frame differs from a reference: how many pixels, and the summed difference.
+struct Change {
+    int pixels = 0;
+    float sum[3] = {0, 0, 0};
+};
+
+Change changeFrom(const Frame& reference, const Frame& frame, int x0 = 0, int y0 = 0,
+                  int x1 = frameWidth, int y1 = frameHeight)
+{
+    Change change;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const float* a = reference.at(x, y);
+            const float* b = frame.at(x, y);
+            float largest = 0;
+            for (int c = 0; c < 3; ++c) {
+                change.sum[c] += b[c] - a[c];
+                largest = std::max(largest, std::fabs(b[c] - a[c]));
+            }
+            change.pixels += largest > 0.01f;
+        }
+    return change;
+}
+
+// The deferred frame with a forward node drawn after the lights under the overlay states: added
+// one to one, no depth test or writes, both faces.
+struct EffectScene : TestScene {
+    void renderOverlay(Device* device, const float*, float) override
+    {
+        if (!forward)
+            return;
+        BlendState additive;
+        additive.enabled = true;
+        additive.sourceColor = additive.destinationColor = 1;
+        additive.drawBufferMask = 1;
+        DepthStencilState noDepth;
+        noDepth.depthWrite = false;
+        RasterizerState bothFaces;
+        bothFaces.culling = false;
+        stateSet->device = device;
+        stateSet->reset();
+        stateSet->pushBlendState(additive);
+        stateSet->pushDepthStencilState(noDepth);
+        stateSet->pushRasterizerState(bothFaces);
+        forward->enabled = true;
+        scene->renderNode(forward.get());
+        forward->enabled = false;
+        device->setVertexArrayObject(nullptr);
+    }
+
+    Ref<Node> forward;
+    float time = 0;
+    float detailParams[2] = {4.0f, 0.6f};
+    float uvwScale[3] = {1.0f, 1.0f, 2.0f};
+};
+
+// A model node drawing the whole of an effect mesh with the given program.
+Ref<Node> effectModel(Program* program, Mesh& mesh)
+{
+    Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
+        program, mesh.vertexBuffer.get(), mesh.indexBuffer.get());
+    Ref<VAOModel> model = new VAOModel(array.get());
+    setFirstChild(model.get(), new SubModel(mesh.bins[0]));
+    return Ref<Node>(model.get());
+}
+
+class EffectShadersGLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_GL_CONTEXT(gl);
+        ASSERT_TRUE(loadEffectContent(frameWidth, frameHeight)) << gl.logText();
+        loadLog = gl.logText();
+        device = new Device();
+        scene = new EffectScene();
+        root = new Group();
+        scene->built = new Scene(root.get());
+        mkdir(frameDirectory().c_str(), 0755);
+        buildStage();
+    }
+    void TearDown() override
+    {
+        scene = nullptr;
+        root = nullptr;
+        device = nullptr;
+        clearRegistries();
+    }
+
+    static std::string frameDirectory() { return HALCYON_DATA "/../effect-frames"; }
+
+    Program* program(const char* name)
+    {
+        Program* found = programRegistry().find(name);
+        EXPECT_TRUE(found) << name << "\n" << gl.logText();
+        return found;
+    }
+
+    // A floor, a wall across the middle, a warm point light, a dim ambient light and a camera
+    // looking down at the wall from 7 m.
+    void buildStage()
+    {
+        Program* geometry = program("deferred/test_geometry");
+        ASSERT_TRUE(geometry);
+        const float corner[3] = {-8, 0, 8}, along[3] = {16, 0, 0}, back[3] = {0, 0, -16};
+        MeshBuilder floor, wall;
+        floor.quad(corner, along, back);
+        wall.box(2.4f, 2.0f, 0.3f);
+        const struct { MeshBuilder* mesh; Surface surface; float x, y, z; } shapes[] = {
+            {&floor, {{0.35f, 0.34f, 0.36f}, 0.04f, 0.4f}, 0, 0, 0},
+            {&wall, {{0.55f, 0.5f, 0.45f}, 0.03f, 0.2f}, 0, 1.0f, -1.0f},
+        };
+        for (const auto& shape : shapes) {
+            Ref<Material> material = testMaterial(*scene, geometry, shape.surface);
+            addChild(root.get(), material.get(), true);
+            setFirstChild(material.get(),
+                          meshNode(geometry, *shape.mesh, shape.x, shape.y, shape.z).get());
+        }
+
+        const float amber[3] = {1.0f, 0.7f, 0.4f}, dusk[3] = {0.3f, 0.3f, 0.5f};
+        const float down[3] = {0, -1, 0};
+        point = new PointLight(amber, 12.0f, 10.0f);
+        placeLight(point.get(), 1.5f, 3.5f, 2.5f, down);
+        ambient = new AmbientLight(dusk, 0.5f);
+        placeLight(ambient.get(), 0, 0, 0, down);
+        addChild(root.get(), point.get(), true);
+        addChild(root.get(), ambient.get(), true);
+
+        Ref<Camera> camera = new Camera(50.0f, 0.3f, 60.0f);
+        const float backward[3] = {0, 2.5f, 6.5f};
+        placeLight(camera.get(), 0, 3.5f, 6.5f, backward);
+        addChild(root.get(), camera.get(), true);
+        scene->cameras.push_back(camera);
+        scene->camera = camera;
+    }
+
+    // A G-buffer material on a tube program with the textures the scenes give it; the clock's
+    // tubes also take the time and the texture scale.
+    Ref<Material> tubeMaterial(const char* programName, const char* const textures[6],
+                               bool wobbles = false)
+    {
+        MaterialBuilder builder;
+        builder.begin(true, true);
+        builder.setProgram(program(programName));
+        const char* const samplers[6] = {"diffuse", "specular", "bump", "emissive", "detail",
+                                         "detailbump"};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(builder.addTexture(samplers[i], textures[i])) << samplers[i];
+        EXPECT_TRUE(builder.addVector2("detailParams", scene->detailParams));
+        if (wobbles) {
+            EXPECT_TRUE(builder.addFloat("time", 1, &scene->time));
+            EXPECT_TRUE(builder.addVector3("uvwScale", scene->uvwScale));
+        }
+        return builder.finish();
+    }
+
+    // A forward material (particles or rain) as the scenes build it, hidden until drawn.
+    Ref<Node> forwardNode(const char* programName, ParticleSystem& system)
+    {
+        Program* forwardProgram = program(programName);
+        MaterialBuilder builder;
+        builder.begin(true, true);
+        builder.setProgram(forwardProgram);
+        EXPECT_TRUE(builder.addFloat("time", 1, &scene->time));
+        EXPECT_TRUE(builder.addFloat("projCoeffs", 5, scene->projCoeffs));
+        EXPECT_TRUE(builder.addVector2("viewport", scene->targetTexelSize));
+        EXPECT_TRUE(builder.addTexture("particle", "pointlight"));
+        EXPECT_TRUE(builder.addTexture("depth", "backbuffer_depth"));
+        Ref<Material> material = builder.finish();
+        material->enabled = false;
+        addChild(root.get(), material.get(), true);
+        Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
+            forwardProgram, system.buffer.get(), nullptr);
+        Ref<VAOModel> model = new VAOModel(array.get());
+        addChild(material.get(), model.get(), true);
+        DrawRange range;
+        range.indexCount = system.range[2];
+        range.highestVertex = system.range[4];
+        range.primitive = system.range[5];
+        addChild(model.get(), new ArrayModel(range), true);
+        return Ref<Node>(material.get());
+    }
+
+    // A hidden G-buffer material with one model under it.
+    Ref<Node> hiddenTube(Ref<Material> material, Ref<Node> model)
+    {
+        material->enabled = false;
+        addChild(root.get(), material.get(), true);
+        addChild(material.get(), model.get(), true);
+        return Ref<Node>(material.get());
+    }
+
+    // The intro's worm (16 sides, 12 rings a unit, 8 long) made thicker, circling the wall.
+    Ref<Node> addWorm()
+    {
+        const char* const textures[6] = {"detail01", "detail01", "detail01-dot3", "detail01",
+                                         "detail02", "detail02-dot3"};
+        Ref<Material> material = tubeMaterial("qlx/worms", textures);
+        worm = new Worm;
+        worm->setShape(1, 1, 1, 1, 1, 1, 0.12f);
+        worm->sides = 16;
+        worm->ringsPerUnit = 12;
+        worm->setTiling(1, 4);
+        worm->path = new FunctionWormPath([](float t) {
+            return Vec3(2.2f * std::cos(0.6f * t), 0.45f + 0.15f * std::sin(2 * t),
+                        -1.0f + 1.6f * std::sin(0.6f * t));
+        });
+        EXPECT_TRUE(worm->create(8));
+        worm->update(8, 9);
+        return hiddenTube(material, effectModel(material->program.get(), *worm->mesh));
+    }
+
+    // A clock tube (the clock scene's 9-point profile, 12 rings a unit, v tiling 0.25) grown
+    // three quarters along an arc in front of the wall.
+    Ref<Node> addExtrusion()
+    {
+        const char* const textures[6] = {"con006-diff", "con006-spec", "con006-dot3", "black",
+                                         "detail02", "detail02-dot3"};
+        Ref<Material> material = tubeMaterial("qlx/wobler", textures, true);
+        extrusion = new ShapeExtrude;
+        extrusion->ringsPerUnit = 12;
+        extrusion->setTiling(1.0f, 0.25f);
+        extrusion->newProfile();
+        for (int k = 8; k >= 0; --k) {
+            const float a = float(k) * 6.2831855f / 9;
+            const float x = std::cos(a) + std::sin(a), y = std::cos(a) - std::sin(a);
+            const float length = std::sqrt(x * x + y * y);
+            extrusion->addPoint(x, y, x / length, y / length);
+        }
+        extrusion->addSegment(new FunctionShapePath(
+                                  [](float t) {
+                                      return Vec3(-2.4f + 0.6f * t, 0.6f + 0.4f * std::sin(0.8f * t),
+                                                  0.6f + 0.3f * std::cos(t));
+                                  },
+                                  0.12f),
+                              0, 8);
+        EXPECT_TRUE(extrusion->build());
+        extrusion->map();
+        extrusion->update(6);
+        extrusion->unmap();
+        return hiddenTube(material, effectModel(material->program.get(), *extrusion->mesh));
+    }
+
+    // Three tentacles of 64 points whose heads sweep right to left past a body at
+    // (0, 1.2, 0.8), steered as the robot scene steers them: the chains trail behind the heads
+    // and are pushed out of the body's sphere.
+    Ref<Node> addFlagellum()
+    {
+        MaterialBuilder builder;
+        builder.begin(true, false);
+        builder.setProgram(program("qlx/flagellum"));
+        const char* const bindings[4][2] = {
+            {"diffuse", "white"}, {"specular", "white"}, {"emissive", "gray"}, {"bump", "default-dot3"}};
+        for (const auto& b : bindings)
+            EXPECT_TRUE(builder.addTexture(b[0], b[1])) << b[0];
+        Ref<Material> material = builder.finish();
+        flagellum = new Flagellum;
+        EXPECT_TRUE(flagellum->create(3, 64));
+        flagellum->sphereCentre = Vec3(0, 1.2f, 0.8f);
+        flagellum->sphereRadius = 0.45f;
+        const auto headAt = [](int i, int frame) {
+            const float f = float(frame);
+            return Vec3(2.2f - 0.05f * f, 0.8f + 0.3f * float(i) + 0.2f * std::sin(0.15f * f + float(i)),
+                        0.8f + 0.25f * std::cos(0.1f * f + float(i)));
+        };
+        for (int i = 0; i < 3; ++i)
+            flagellum->initStrand(i, Vec3(1, 0, 0), headAt(i, 0), 0.06f, 0.1f);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        for (int frame = 1; frame <= 80; ++frame)
+            for (int i = 0; i < 3; ++i) {
+                const Vec3 head = headAt(i, frame);
+                flagellum->setHead(i, head, strandDirection(head, headAt(i, frame - 1), identity,
+                                                            0.1f * float(frame), 0.5f));
+            }
+        EXPECT_TRUE(flagellum->createMesh());
+        flagellum->update();
+        return hiddenTube(material, effectModel(material->program.get(), *flagellum->mesh));
+    }
+
+    // The clock scene's burst: 200 particles round a point in front of the wall, size 24.
+    Ref<Node> addBurst()
+    {
+        std::vector<ParticleSeed> seeds;
+        seedBurst(seeds, 200, 0.4f, 0.0f, 8.0f, Vec3(0.8f, 0.6f, 1.4f));
+        burst = makeParticles(seeds, 24.0f);
+        return forwardNode("qlx/particle", *burst);
+    }
+
+    // The intro's rain over a 6 m square round the wall, each drop's phase set so it is in
+    // its last 4 m of the 48 m fall at time 0.
+    Ref<Node> addRain()
+    {
+        rain = new ParticleSystem;
+        rain->allocate(2048);
+        Rng rng(171717);
+        for (ParticleRecord& record : rain->records) {
+            float* v = record.values;
+            v[0] = rng.next() * 3.0f;
+            v[2] = rng.next() * 3.0f;
+            v[3] = rng.next() * 0.1f;
+            v[5] = rng.next() * 0.1f;
+            v[6] = 44.0f + std::fabs(rng.next()) * 4.0f;
+            v[7] = std::fabs(rng.next()) * 8.0f + 1.0f;
+            v[1] = 48.0f;
+            v[4] = -1.0f;
+            v[9] = 24.0f;
+            v[11] = 100.0f;
+        }
+        rain->upload();
+        return forwardNode("qlx/rain", *rain);
+    }
+
+    // Particles at rest on a grid of 1.6 × 1 m at depth z, alive from 0 to 8.
+    Ref<Node> addGrid(float z, Ref<ParticleSystem>& system, float size = 24.0f)
+    {
+        std::vector<ParticleSeed> seeds;
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 3; ++j)
+                seeds.push_back({{-0.8f + 0.4f * float(i), 0.6f + 0.4f * float(j), z, 0.0f},
+                                 {0, 0, 0, 8.0f}});
+        system = makeParticles(seeds, size);
+        return forwardNode("qlx/particle", *system);
+    }
+
+    // Draws with the given G-buffer node shown (or none) and the given forward node after the
+    // lights, and reads the light target back.
+    Frame draw(Node* shown, Node* forward, float time = 0.2f)
+    {
+        if (!initiated) {
+            scene->built->update(0.0f);
+            EXPECT_TRUE(scene->initiate()) << gl.logText();
+            initiated = true;
+        }
+        if (shown)
+            shown->enabled = true;
+        scene->forward = forward;
+        scene->time = time;
+        device->resetDevice();
+        scene->update(time, 0.0f);
+        scene->prepareCamera(device.get(), time);
+        scene->fillLightBuffer();
+        scene->renderGBuffer(device.get());
+        scene->renderLights(device.get(), time);
+        device->setFramebuffer(nullptr);
+        if (shown)
+            shown->enabled = false;
+        Frame frame;
+        frame.rgba.resize(size_t(frameWidth) * frameHeight * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene->lightAccumulation->name);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(0, 0, frameWidth, frameHeight, GL_RGBA, GL_FLOAT, frame.rgba.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return frame;
+    }
+
+    // Tone mapped (x / (1 + x)), gamma 2.2, top row first; the rectangle (x0, y0) .. (x1, y1)
+    // of the frame, each pixel drawn as a square of `zoom`.
+    static void writeFrame(const Frame& frame, const std::string& name, int x0 = 0, int y0 = 0,
+                           int x1 = frameWidth, int y1 = frameHeight, int zoom = 1)
+    {
+        const int width = (x1 - x0) * zoom, height = (y1 - y0) * zoom;
+        std::vector<uint8_t> pixels(size_t(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const float v = std::max(frame.at(x0 + x / zoom, y1 - 1 - y / zoom)[c], 0.0f);
+                    const float mapped = std::pow(v / (1.0f + v), 1.0f / 2.2f);
+                    pixels[(size_t(y) * width + x) * 3 + c] =
+                        uint8_t(std::min(255.0f, mapped * 255.0f + 0.5f));
+                }
+        EXPECT_TRUE(writePNG(frameDirectory() + "/" + name + ".png", width, height, 3,
+                             pixels.data()));
+    }
+
+    // The frame, and a close-up (three times larger) of where it differs from the reference.
+    static void writeFrames(const Frame& reference, const Frame& frame, const std::string& name)
+    {
+        writeFrame(frame, name);
+        int box[4] = {frameWidth, frameHeight, 0, 0};
+        for (int y = 0; y < frameHeight; ++y)
+            for (int x = 0; x < frameWidth; ++x)
+                if (changeFrom(reference, frame, x, y, x + 1, y + 1).pixels) {
+                    box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+                    box[2] = std::max(box[2], x + 1), box[3] = std::max(box[3], y + 1);
+                }
+        if (box[2] > box[0])
+            writeFrame(frame, name + "-close", std::max(0, box[0] - 4), std::max(0, box[1] - 4),
+                       std::min(frameWidth, box[2] + 4), std::min(frameHeight, box[3] + 4), 3);
+    }
+
+    // The screen rectangle (x0, y0, x1, y1) of the wall's front face.
+    void wallRectangle(int rectangle[4]) const
+    {
+        int corners[2][2];
+        const float points[2][3] = {{-1.2f, 0.0f, -0.85f}, {1.2f, 2.0f, -0.85f}};
+        for (int k = 0; k < 2; ++k) {
+            float viewProjection[16], clip[4] = {0, 0, 0, 0};
+            mat4Multiply(scene->camera->projection, scene->camera->view, viewProjection);
+            const float p[4] = {points[k][0], points[k][1], points[k][2], 1};
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    clip[r] += viewProjection[4 * r + c] * p[c];
+            corners[k][0] = int((clip[0] / clip[3] * 0.5f + 0.5f) * frameWidth);
+            corners[k][1] = int((clip[1] / clip[3] * 0.5f + 0.5f) * frameHeight);
+        }
+        rectangle[0] = std::max(0, corners[0][0] + 2);
+        rectangle[1] = std::max(0, corners[0][1] + 2);
+        rectangle[2] = std::min(frameWidth, corners[1][0] - 2);
+        rectangle[3] = std::min(frameHeight, corners[1][1] - 2);
+    }
+
+    GLTestContext gl{4, 3, 64, 64};
+    Ref<Device> device;
+    Ref<EffectScene> scene;
+    Ref<Group> root;
+    Ref<PointLight> point;
+    Ref<AmbientLight> ambient;
+    Ref<Worm> worm;
+    Ref<ShapeExtrude> extrusion;
+    Ref<Flagellum> flagellum;
+    Ref<ParticleSystem> burst, rain;
+    bool initiated = false;
+    std::string loadLog; // what loading the content wrote (one line a texture)
+
+    // The log after loading: GL errors, missing samplers, compile messages.
+    std::string newLog() const { return gl.logText().substr(loadLog.size()); }
+};
+
+} // namespace
+
+TEST_F(EffectShadersGLTest, ProgramsDeclareExactlyWhatTheirMaterialsAndMeshesBind)
+{
+    Names standard;
+    for (int32_t i = 0; i < StandardMatrixCount; ++i)
+        standard.insert(standardMatrixName(i));
+    for (const auto& d : declarations) {
+        SCOPED_TRACE(d.program);
+        Program* p = program(d.program);
+        ASSERT_TRUE(p);
+        Names uniforms, samplers, inputs;
+        for (const auto& u : p->uniforms)
+            if (!standard.count(u.first))
+                uniforms.insert(u.first);
+        for (const auto& s : p->samplers)
+            samplers.insert(s.first);
+        for (const auto& a : p->attributes)
+            inputs.insert(a.first);
+        EXPECT_EQ(uniforms, d.uniforms);
+        EXPECT_EQ(samplers, d.samplers);
+        EXPECT_EQ(inputs, d.inputs);
+    }
+    EXPECT_EQ(newLog(), "");
+}
+
+TEST_F(EffectShadersGLTest, EachEffectCoversPixelsInItsOwnColour)
+{
+    struct Case {
+        const char* name;
+        Ref<Node> node;
+        bool forward;
+        float time;
+        int minimumPixels;
+    };
+    const Case cases[] = {
+        {"worm", addWorm(), false, 0.2f, 300},
+        {"extrusion", addExtrusion(), false, 0.2f, 300},
+        {"flagellum", addFlagellum(), false, 0.2f, 150},
+        {"burst", addBurst(), true, 0.08f, 300},
+        {"rain", addRain(), true, 0.2f, 300},
+    };
+    const Frame stage = draw(nullptr, nullptr);
+    writeFrame(stage, "stage");
+    ASSERT_EQ(stage.nonFinite(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Frame frame = c.forward ? draw(nullptr, c.node.get(), c.time)
+                                      : draw(c.node.get(), nullptr, c.time);
+        writeFrames(stage, frame, c.name);
+        EXPECT_EQ(frame.nonFinite(), 0);
+        const Change change = changeFrom(stage, frame);
+        EXPECT_GE(change.pixels, c.minimumPixels);
+        const float r = change.sum[0], g = change.sum[1], b = change.sum[2];
+        if (std::string(c.name) == "worm") {
+            EXPECT_GT(g, 1.5f * std::max(r, b)) << "green glow: " << r << " " << g << " " << b;
+        }
+        if (std::string(c.name) == "rain") {
+            EXPECT_GT(b, r) << "bluish white: " << r << " " << g << " " << b;
+        }
+    }
+    EXPECT_EQ(newLog(), "");
+}
+
+TEST_F(EffectShadersGLTest, WormGlowsWithOnlyTheAmbientLight)
+{
+    Ref<Node> wormNode = addWorm();
+    point->enabled = false;
+    ambient->intensity = 0.01f;
+    const Frame dark = draw(nullptr, nullptr);
+    const Frame frame = draw(wormNode.get(), nullptr);
+    writeFrames(dark, frame, "worm-dark");
+    const Change change = changeFrom(dark, frame);
+    EXPECT_GE(change.pixels, 300);
+    EXPECT_GT(change.sum[1] / float(std::max(change.pixels, 1)), 0.2f) << "mean green of the glow";
+    EXPECT_EQ(newLog(), "");
+}
+
+TEST_F(EffectShadersGLTest, ParticlesBehindAWallAreHidden)
+{
+    Ref<ParticleSystem> behindSystem, frontSystem;
+    Ref<Node> behind = addGrid(-2.5f, behindSystem), front = addGrid(1.0f, frontSystem);
+    const Frame stage = draw(nullptr, nullptr);
+    const Frame hidden = draw(nullptr, behind.get());
+    const Frame shown = draw(nullptr, front.get());
+    writeFrame(hidden, "particles-behind-wall");
+    writeFrame(shown, "particles-before-wall");
+    int wall[4];
+    wallRectangle(wall);
+    ASSERT_GT(wall[2] - wall[0], 20);
+    ASSERT_GT(wall[3] - wall[1], 20);
+    EXPECT_EQ(changeFrom(stage, hidden, wall[0], wall[1], wall[2], wall[3]).pixels, 0);
+    EXPECT_GE(changeFrom(stage, shown, wall[0], wall[1], wall[2], wall[3]).pixels, 100);
+    EXPECT_EQ(newLog(), "");
+}
+
+TEST_F(EffectShadersGLTest, ParticlesCoolFromWhiteToTheirScenesTint)
+{
+    // The intro's worm trails (size 24) bio-green, the clock's sparks (size 12) cyan, both white
+    // hot just after birth.
+    Ref<ParticleSystem> trailSystem, sparkSystem;
+    Ref<Node> trail = addGrid(1.0f, trailSystem, 24.0f), spark = addGrid(1.0f, sparkSystem, 12.0f);
+    const Frame stage = draw(nullptr, nullptr);
+    const struct {
+        const char* name;
+        Node* node;
+        float time;
+        float minimum[3]; // of each channel over the largest
+    } cases[] = {
+        {"trail-born", trail.get(), 0.1f, {0.7f, 0.7f, 0.7f}},
+        {"trail", trail.get(), 3.0f, {0, 1, 0}},
+        {"spark", spark.get(), 3.0f, {0, 0.6f, 0.6f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Frame frame = draw(nullptr, c.node, c.time);
+        writeFrames(stage, frame, std::string("particles-") + c.name);
+        const Change change = changeFrom(stage, frame);
+        ASSERT_GE(change.pixels, 30);
+        const float largest = std::max({change.sum[0], change.sum[1], change.sum[2]});
+        for (int k = 0; k < 3; ++k)
+            EXPECT_GE(change.sum[k], c.minimum[k] * largest) << "channel " << k;
+        if (c.minimum[0] == 0) {
+            EXPECT_LT(change.sum[0], 0.5f * largest) << "red";
+        }
+    }
+    EXPECT_EQ(newLog(), "");
+}

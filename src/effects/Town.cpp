@@ -70,7 +70,7 @@ bool buildModel(const char* caller, const std::string& meshName, Program* progra
 {
     Log* log = Log::instance();
     if (!program || !parent) {
-        log->printf("%s: no %s to build %s under", caller, program ? "parent" : "program",
+        log->printf("%s: no %s for mesh %s", caller, program ? "parent" : "program",
                     meshName.c_str());
         return false;
     }

@@ -163,6 +163,8 @@ TEST(TownGLTest, MissingContentLogsByNameAndNeverCrashes)
     // No program, no parent, no such kind: refused by name.
     EXPECT_FALSE(buildTown(nullptr, parent.get()));
     EXPECT_FALSE(buildTown(program, nullptr));
+    EXPECT_NE(world.gl.logText().find("buildTown: no program for mesh scene"), std::string::npos);
+    EXPECT_NE(world.gl.logText().find("buildTown: no parent for mesh scene"), std::string::npos);
     EXPECT_FALSE(buildBuildings(5, one, program, parent.get()));
     EXPECT_EQ(parent->firstChild.get(), nullptr);
     EXPECT_NE(world.gl.logText().find("buildBuildings: no building kind 5"), std::string::npos);

@@ -67,6 +67,9 @@ bool ShapeExtrude::layout()
         laid.push_back(s);
     }
     segments = laid;
+    caps.resize(segments.size());
+    for (size_t k = 0; k < segments.size(); ++k)
+        caps[k].assign(2 * profiles[k].size(), Vec3());
     vertexCount = vertices;
     indexCount = indices;
     return true;
@@ -82,6 +85,7 @@ void ShapeExtrude::writeSegment(size_t k, float end, float* vertices)
     const float step = (end - s.start) / float(s.rings - 1);
 
     float* out = vertices + size_t(s.firstVertex) * floatsPerVertex;
+    std::vector<Vec3>& cap = caps[k];
     PathFrame frame;
     Vec3 centre, next;
     float scale, nextScale;
@@ -101,14 +105,14 @@ void ShapeExtrude::writeSegment(size_t k, float end, float* vertices)
             const ProfilePoint& q = profile[size_t(j)];
             Vec3 normal = q.nx * frame.v + q.ny * frame.u;
             normalise(normal);
-            out =
-                putTubeVertex(out, centre + (scale * q.y) * frame.u + (scale * q.x) * frame.v,
-                              normal, float(j) * uTiling / float(p - 1), vTiling * float(i) * step);
+            const Vec3 position = centre + (scale * q.y) * frame.u + (scale * q.x) * frame.v;
+            saveCapPosition(cap, i, s.rings, j, position);
+            out = putTubeVertex(out, position, normal, float(j) * uTiling / float(p - 1),
+                                vTiling * float(i) * step);
         }
     }
 
-    writeTubeCaps(out, vertices + size_t(s.firstVertex) * floatsPerVertex, s.rings, profile,
-                  firstTangent, lastTangent, capUScale, capVScale);
+    writeTubeCaps(out, cap, profile, firstTangent, lastTangent, capUScale, capVScale);
 }
 
 void ShapeExtrude::writeAll(float t, float* vertices)

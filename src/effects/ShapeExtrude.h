@@ -59,6 +59,9 @@ public:
     std::vector<ShapeFunctor*> paths;
     std::vector<std::pair<float, float>> windows;
     std::vector<std::vector<ProfilePoint>> profiles;
+    // Per segment, the positions of its first and last ring (2 × P, sized by layout): the caps
+    // are built from these, never from the mapped vertex buffer.
+    std::vector<std::vector<Vec3>> caps;
     std::vector<Segment> segments;
     float uTiling = 1, vTiling = 1;
     float capUScale = 1, capVScale = 1;

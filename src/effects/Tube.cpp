@@ -10,7 +10,7 @@ float* putTubeVertex(float* out, const Vec3& position, const Vec3& normal, float
     return std::copy(vertex, vertex + tubeFloatsPerVertex, out);
 }
 
-void writeTubeCaps(float* out, const float* ringVertices, int32_t rings,
+void writeTubeCaps(float* out, const std::vector<Vec3>& capRings,
                    const std::vector<ProfilePoint>& profile, const Vec3& firstTangent,
                    const Vec3& lastTangent, float capUScale, float capVScale)
 {
@@ -20,8 +20,7 @@ void writeTubeCaps(float* out, const float* ringVertices, int32_t rings,
         float uSum = 0, vSum = 0;
         for (int32_t n = 0; n < p; ++n) {
             const int32_t j = reversed ? p - 1 - n : n;
-            const float* r = ringVertices + size_t(ring * p + j) * tubeFloatsPerVertex;
-            const Vec3 position(r[0], r[1], r[2]);
+            const Vec3& position = capRings[size_t(ring * p + j)];
             const float u = profile[size_t(j)].x * capUScale, v = profile[size_t(j)].y * capVScale;
             out = putTubeVertex(out, position, normal, u, v);
             sum += position;
@@ -31,7 +30,7 @@ void writeTubeCaps(float* out, const float* ringVertices, int32_t rings,
         out = putTubeVertex(out, (1.0f / float(p)) * sum, normal, uSum / float(p), vSum / float(p));
     };
     cap(0, -firstTangent, true); // reversed: the same fan winding then faces backwards
-    cap(rings - 1, lastTangent, false);
+    cap(1, lastTangent, false);
 }
 
 void appendTubeIndices(std::vector<uint32_t>& out, uint32_t a, uint32_t rings, uint32_t p)

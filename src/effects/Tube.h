@@ -12,12 +12,26 @@
 
 constexpr int32_t tubeFloatsPerVertex = 8; // position, normal, uv
 
+// Keeps the position of profile point j of ring i when that ring is the first or the last of
+// `rings`, for writeTubeCaps.
+inline void saveCapPosition(std::vector<Vec3>& capRings, int32_t i, int32_t rings, int32_t j,
+                            const Vec3& position)
+{
+    const size_t p = capRings.size() / 2;
+    if (i == 0)
+        capRings[size_t(j)] = position;
+    if (i == rings - 1)
+        capRings[p + size_t(j)] = position;
+}
+
 // Writes one vertex at out and answers the position after it.
 float* putTubeVertex(float* out, const Vec3& position, const Vec3& normal, float u, float v);
 
-// The caps after the rings at ringVertices (which they copy positions from). The start cap
-// faces −firstTangent, the end cap +lastTangent; cap uv = (x·capUScale, y·capVScale).
-void writeTubeCaps(float* out, const float* ringVertices, int32_t rings,
+// The caps, from the positions of the first ring (capRings[0 .. P)) and the last ring
+// (capRings[P .. 2P)) that the ring writer saved as it went: the rings themselves sit in a
+// write-only mapping, which must never be read back. The start cap faces −firstTangent, the
+// end cap +lastTangent; cap uv = (x·capUScale, y·capVScale).
+void writeTubeCaps(float* out, const std::vector<Vec3>& capRings,
                    const std::vector<ProfilePoint>& profile, const Vec3& firstTangent,
                    const Vec3& lastTangent, float capUScale, float capVScale);
 

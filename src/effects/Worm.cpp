@@ -18,6 +18,7 @@ bool Worm::layout(float wormLength)
     length = wormLength;
     maxRings = int32_t(float(ringsPerUnit) * wormLength);
     profile = shape.profile(sides);
+    caps.assign(2 * profile.size(), Vec3());
     return maxRings >= 2 && profile.size() >= 3;
 }
 
@@ -28,6 +29,7 @@ bool Worm::create(float wormLength)
     indexScratch.clear();
     appendTubeIndices(indexScratch, 0, uint32_t(maxRings), uint32_t(profile.size()));
     mesh = makeEffectMesh(vertexCapacity(), StreamDraw, indexScratch, StaticDraw, indexCapacity());
+    indexedRings = maxRings;
     return true;
 }
 
@@ -36,15 +38,28 @@ void Worm::update(float visibleLength, float headTime)
     if (!mesh)
         return;
     float* vertices = mapVertices(*mesh);
-    const int32_t rings =
-        vertices ? writeRings(visibleLength, headTime, vertices, indexScratch) : 0;
+    const int32_t rings = vertices ? writeVertices(visibleLength, headTime, vertices) : 0;
     unmapVertices(*mesh);
-    if (rings > 0)
+    if (rings > 0 && rings != indexedRings) {
+        indexScratch.clear();
+        appendTubeIndices(indexScratch, 0, uint32_t(rings), uint32_t(profile.size()));
         uploadEffectIndices(*mesh, indexScratch, indexCapacity());
+        indexedRings = rings;
+    }
 }
 
 int32_t Worm::writeRings(float visibleLength, float headTime, float* vertices,
                          std::vector<uint32_t>& indices)
+{
+    const int32_t m = writeVertices(visibleLength, headTime, vertices);
+    if (m > 0) {
+        indices.clear();
+        appendTubeIndices(indices, 0, uint32_t(m), uint32_t(profile.size()));
+    }
+    return m;
+}
+
+int32_t Worm::writeVertices(float visibleLength, float headTime, float* vertices)
 {
     const float l = std::min(visibleLength, length);
     const int32_t m = std::min(maxRings, int32_t(float(ringsPerUnit) * l));
@@ -52,6 +67,8 @@ int32_t Worm::writeRings(float visibleLength, float headTime, float* vertices,
         return 0;
     const float spacing = l / float(m);
     const int32_t p = int32_t(profile.size());
+    if (caps.size() != 2 * profile.size())
+        caps.assign(2 * profile.size(), Vec3()); // a profile set by hand, not by layout
 
     float* out = vertices;
     PathFrame frame;
@@ -71,13 +88,12 @@ int32_t Worm::writeRings(float visibleLength, float headTime, float* vertices,
             const ProfilePoint& q = profile[size_t(j)];
             Vec3 normal = q.nx * frame.v + q.ny * frame.u;
             normalise(normal);
-            out = putTubeVertex(out, centre + taper * (q.x * frame.v + q.y * frame.u), normal,
-                                float(j) * uTiling / float(p - 1),
+            const Vec3 position = centre + taper * (q.x * frame.v + q.y * frame.u);
+            saveCapPosition(caps, i, m, j, position);
+            out = putTubeVertex(out, position, normal, float(j) * uTiling / float(p - 1),
                                 float(i) * vTiling / float(maxRings - 1));
         }
     }
-    writeTubeCaps(out, vertices, m, profile, firstTangent, lastTangent, 1, 1);
-    indices.clear();
-    appendTubeIndices(indices, 0, uint32_t(m), uint32_t(p));
+    writeTubeCaps(out, caps, profile, firstTangent, lastTangent, 1, 1);
     return m;
 }

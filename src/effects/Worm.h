@@ -25,8 +25,10 @@ public:
     // layout(length), then the mesh at full capacity (stream-draw vertices, static indices for
     // every ring). GL context.
     bool create(float wormLength);
-    // One map of the vertex buffer for writeRings, then the indices for the rings written.
-    // Nothing changes when no ring is written. Allocates nothing once the first frame is done.
+    // One write-only map of the vertex buffer for writeVertices; the indices are rewritten only
+    // when the ring count differs from the one they were last written for (the intro's worms
+    // keep all their rings, so their frames map once). Nothing changes when no ring is written.
+    // Allocates nothing.
     void update(float visibleLength, float headTime);
 
     // The body of update(visibleLength, headTime): m = min(maxRings, int(ringsPerUnit·l)) rings
@@ -34,6 +36,8 @@ public:
     // for them. Answers m, or 0 with nothing written when m ≤ 1.
     int32_t writeRings(float visibleLength, float headTime, float* vertices,
                        std::vector<uint32_t>& indices);
+    // writeRings without the indices; never reads from vertices (a write-only mapping).
+    int32_t writeVertices(float visibleLength, float headTime, float* vertices);
 
     int32_t vertexCapacity() const { return sides * (maxRings + 2) + 2; }
     int32_t indexCapacity() const { return sides * (6 * maxRings + 3) + 3; }
@@ -42,6 +46,8 @@ public:
     WormFunctor* path = nullptr;
     Ref<Mesh> mesh;
     std::vector<uint32_t> indexScratch; // reused every frame
+    std::vector<Vec3> caps;             // first and last ring positions (2 × P), for the caps
+    int32_t indexedRings = 0;           // the ring count the index buffer holds
     float uTiling = 1, vTiling = 4;
     Superformula shape;
     int32_t sides = 8;

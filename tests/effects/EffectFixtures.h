@@ -1,11 +1,13 @@
-// Small fixtures the effect tests share: envelopes built from (time, value) keys, and paths for
-// worms and extrusions given as plain functions of time.
+// Small fixtures the effect tests share: envelopes built from (time, value) keys, paths for
+// worms and extrusions given as plain functions of time, and the clock scene's tube profile.
 #pragma once
 
+#include "effects/ShapeExtrude.h"
 #include "effects/ShapeFunctor.h"
 #include "effects/WormShape.h"
 #include "scene/Envelope.h"
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -51,3 +53,16 @@ public:
     std::function<Vec3(float)> path;
     float scale;
 };
+
+// A new profile of the clock scene's tubes: 9 points for k = 8 … 0 at the angle a = k·2π/9,
+// point (cos a + sin a, cos a − sin a), outward normal the same vector normalised.
+inline void addClockProfile(ShapeExtrude& extrusion)
+{
+    extrusion.newProfile();
+    for (int k = 8; k >= 0; --k) {
+        const float a = float(k) * 6.2831855f / 9;
+        const float x = std::cos(a) + std::sin(a), y = std::cos(a) - std::sin(a);
+        const float length = std::sqrt(x * x + y * y);
+        extrusion.addPoint(x, y, x / length, y / length);
+    }
+}

@@ -1,6 +1,6 @@
 // The worm's mesh on a real context: the intro's 16-sided, 96-ring worm at full capacity, the
 // rings and indices arriving through update, and a visible length below one ring changing
-// nothing.
+// nothing, and the indices rewritten only when the ring count changes.
 #include "effects/Tube.h"
 #include "effects/Worm.h"
 
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -69,5 +70,16 @@ TEST(WormGLTest, UpdateWritesRingsAndIndicesForTheVisibleLength)
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(written * 4), stored.data());
     mesh.vertexBuffer->unbind();
     EXPECT_EQ(stored, std::vector<float>(expected.begin(), expected.begin() + written));
+
+    // Back to the whole length: the indices follow the ring count again.
+    worm->update(8, 12);
+    EXPECT_EQ(mesh.bins[0].indexCount, 6 * 96 * 16);
+    indices.resize(size_t(mesh.bins[0].indexCount));
+    mesh.indexBuffer->bind();
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indices.size() * 2), indices.data());
+    mesh.indexBuffer->unbind();
+    std::vector<uint32_t> wholeIndices;
+    appendTubeIndices(wholeIndices, 0, 96, 16);
+    EXPECT_TRUE(std::equal(wholeIndices.begin(), wholeIndices.end(), indices.begin()));
     EXPECT_EQ(gl.logText(), "");
 }

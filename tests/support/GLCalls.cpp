@@ -94,6 +94,14 @@ WRAPPED(glDrawArrays, (GLenum a, GLint b, GLsizei c), (a, b, c))
         GLCalls::Recorder{"gl" #Name} args;                                                        \
         real_gl##Name args;                                                                        \
     }
+// The same for entry points that answer a value.
+#define COUNTED_ANSWER(Name, PFN, Answer, params, args)                                            \
+    PFN real_gl##Name = nullptr;                                                                   \
+    Answer GLAPIENTRY counted_gl##Name params                                                      \
+    {                                                                                              \
+        GLCalls::Recorder{"gl" #Name} args;                                                        \
+        return real_gl##Name args;                                                                 \
+    }
 #define INSTALL(Name)                                                                              \
     if (!real_gl##Name) {                                                                          \
         real_gl##Name = __glew##Name;                                                              \
@@ -139,6 +147,14 @@ COUNTED(TexImage3D, PFNGLTEXIMAGE3DPROC,
          const void* j),
         (a, b, c, d, e, f, g, h, i, j))
 COUNTED(Uniform4fv, PFNGLUNIFORM4FVPROC, (GLint a, GLsizei b, const GLfloat* c), (a, b, c))
+COUNTED_ANSWER(MapBuffer, PFNGLMAPBUFFERPROC, void*, (GLenum a, GLenum b), (a, b))
+COUNTED_ANSWER(MapBufferRange, PFNGLMAPBUFFERRANGEPROC, void*,
+               (GLenum a, GLintptr b, GLsizeiptr c, GLbitfield d), (a, b, c, d))
+COUNTED_ANSWER(UnmapBuffer, PFNGLUNMAPBUFFERPROC, GLboolean, (GLenum a), (a))
+COUNTED(BufferData, PFNGLBUFFERDATAPROC, (GLenum a, GLsizeiptr b, const void* c, GLenum d),
+        (a, b, c, d))
+COUNTED(BufferSubData, PFNGLBUFFERSUBDATAPROC, (GLenum a, GLintptr b, GLsizeiptr c, const void* d),
+        (a, b, c, d))
 } // namespace
 
 void GLCalls::install()
@@ -171,4 +187,9 @@ void GLCalls::install()
     INSTALL(BindSampler)
     INSTALL(TexImage3D)
     INSTALL(Uniform4fv)
+    INSTALL(MapBuffer)
+    INSTALL(MapBufferRange)
+    INSTALL(UnmapBuffer)
+    INSTALL(BufferData)
+    INSTALL(BufferSubData)
 }

@@ -3,6 +3,7 @@
 // post pass of the blit engine, for each post configuration at 640x360 and 1280x720. Figures
 // only: run korvex_bench --benchmark_filter=Deferred on a display.
 #include "../deferred/DeferredWorld.h"
+#include "BenchWorld.h"
 
 #include "Log.h"
 #include "parts/GeneratedTextures.h"
@@ -19,60 +20,6 @@
 #include <vector>
 
 namespace {
-
-// A hidden window with a 4.3 core context, in a scratch working directory (the content is
-// linked in there, the log written there). Everything is torn down with it.
-struct BenchWorld {
-    BenchWorld()
-    {
-        char scratch[] = "/tmp/korvex-bench-XXXXXX";
-        if (!mkdtemp(scratch) || chdir(scratch) != 0)
-            return;
-        directory = scratch;
-        Log::instance()->open("log.txt");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        const struct { SDL_GLattr attribute; int value; } attributes[] = {
-            {SDL_GL_CONTEXT_MAJOR_VERSION, 4}, {SDL_GL_CONTEXT_MINOR_VERSION, 3},
-            {SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE},
-            {SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG},
-        };
-        for (const auto& a : attributes)
-            SDL_GL_SetAttribute(a.attribute, a.value);
-        window = SDL_CreateWindow("korvex bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        glewExperimental = GL_TRUE;
-        if (context && glewInit() == GLEW_OK)
-            while (glGetError() != GL_NO_ERROR) {
-            }
-        else
-            context = nullptr;
-    }
-    ~BenchWorld()
-    {
-        clearRegistries();
-        if (context)
-            SDL_GL_DeleteContext(context);
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        Log::destroy();
-        if (!directory.empty())
-            std::system(("rm -rf " + directory).c_str());
-    }
-
-    // The built content beside the benchmark: build/tests/bench/korvex_bench -> build/data.
-    static std::string builtData()
-    {
-        char* base = SDL_GetBasePath();
-        std::string path = std::string(base ? base : "./") + "../../data";
-        SDL_free(base);
-        return path;
-    }
-
-    std::string directory;
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-};
 
 // One elapsed-time query per pass name, reused frame after frame; read after the frame.
 struct PassTimer : BlitEngine::PassObserver {

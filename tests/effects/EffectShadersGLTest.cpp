@@ -6,6 +6,7 @@
 // wall stay hidden. Frames go to build/effect-frames/ as PNG for a person to look at.
 #include "deferred/DeferredWorld.h"
 #include "effects/EffectFixtures.h"
+#include "effects/EffectScenery.h"
 
 #include "ImageWriter.h"
 #include "effects/Flagellum.h"
@@ -13,7 +14,6 @@
 #include "effects/Rng.h"
 #include "effects/ShapeExtrude.h"
 #include "effects/Worm.h"
-#include "rend/VertexArrayObject.h"
 #include "support/GLTestContext.h"
 #include "support/TrimmedContent.h"
 
@@ -135,16 +135,6 @@ struct EffectScene : TestScene {
     float uvwScale[3] = {1.0f, 1.0f, 2.0f};
 };
 
-// A model node drawing the whole of an effect mesh with the given program.
-Ref<Node> effectModel(Program* program, Mesh& mesh)
-{
-    Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
-        program, mesh.vertexBuffer.get(), mesh.indexBuffer.get());
-    Ref<VAOModel> model = new VAOModel(array.get());
-    setFirstChild(model.get(), new SubModel(mesh.bins[0]));
-    return Ref<Node>(model.get());
-}
-
 class EffectShadersGLTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -219,45 +209,24 @@ protected:
     Ref<Material> tubeMaterial(const char* programName, const char* const textures[6],
                                bool wobbles = false)
     {
-        MaterialBuilder builder;
-        builder.begin(true, true);
-        builder.setProgram(program(programName));
-        const char* const samplers[6] = {"diffuse", "specular", "bump", "emissive", "detail",
-                                         "detailbump"};
-        for (int i = 0; i < 6; ++i)
-            EXPECT_TRUE(builder.addTexture(samplers[i], textures[i])) << samplers[i];
-        EXPECT_TRUE(builder.addVector2("detailParams", scene->detailParams));
-        if (wobbles) {
-            EXPECT_TRUE(builder.addFloat("time", 1, &scene->time));
-            EXPECT_TRUE(builder.addVector3("uvwScale", scene->uvwScale));
-        }
-        return builder.finish();
+        bool bound = false;
+        Ref<Material> material = effectscenery::tubeMaterial(
+            program(programName), textures, scene->detailParams, bound,
+            wobbles ? &scene->time : nullptr, wobbles ? scene->uvwScale : nullptr);
+        EXPECT_TRUE(bound) << gl.logText();
+        return material;
     }
 
     // A forward material (particles or rain) as the scenes build it, hidden until drawn.
     Ref<Node> forwardNode(const char* programName, ParticleSystem& system)
     {
-        Program* forwardProgram = program(programName);
-        MaterialBuilder builder;
-        builder.begin(true, true);
-        builder.setProgram(forwardProgram);
-        EXPECT_TRUE(builder.addFloat("time", 1, &scene->time));
-        EXPECT_TRUE(builder.addFloat("projCoeffs", 5, scene->projCoeffs));
-        EXPECT_TRUE(builder.addVector2("viewport", scene->targetTexelSize));
-        EXPECT_TRUE(builder.addTexture("particle", "pointlight"));
-        EXPECT_TRUE(builder.addTexture("depth", "backbuffer_depth"));
-        Ref<Material> material = builder.finish();
+        bool bound = false;
+        Ref<Material> material = effectscenery::particleNode(
+            program(programName), system, &scene->time, scene->projCoeffs,
+            scene->targetTexelSize, bound);
+        EXPECT_TRUE(bound) << gl.logText();
         material->enabled = false;
         addChild(root.get(), material.get(), true);
-        Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
-            forwardProgram, system.buffer.get(), nullptr);
-        Ref<VAOModel> model = new VAOModel(array.get());
-        addChild(material.get(), model.get(), true);
-        DrawRange range;
-        range.indexCount = system.range[2];
-        range.highestVertex = system.range[4];
-        range.primitive = system.range[5];
-        addChild(model.get(), new ArrayModel(range), true);
         return Ref<Node>(material.get());
     }
 
@@ -287,7 +256,8 @@ protected:
         });
         EXPECT_TRUE(worm->create(8));
         worm->update(8, 9);
-        return hiddenTube(material, effectModel(material->program.get(), *worm->mesh));
+        return hiddenTube(material,
+                          effectscenery::effectModel(material->program.get(), *worm->mesh));
     }
 
     // A clock tube (the clock scene's 9-point profile, 12 rings a unit, v tiling 0.25) grown
@@ -312,7 +282,8 @@ protected:
         extrusion->map();
         extrusion->update(6);
         extrusion->unmap();
-        return hiddenTube(material, effectModel(material->program.get(), *extrusion->mesh));
+        return hiddenTube(material,
+                          effectscenery::effectModel(material->program.get(), *extrusion->mesh));
     }
 
     // Three tentacles of 64 points whose heads sweep right to left past a body at
@@ -348,7 +319,8 @@ protected:
             }
         EXPECT_TRUE(flagellum->createMesh());
         flagellum->update();
-        return hiddenTube(material, effectModel(material->program.get(), *flagellum->mesh));
+        return hiddenTube(material,
+                          effectscenery::effectModel(material->program.get(), *flagellum->mesh));
     }
 
     // The clock scene's burst: 200 particles round a point in front of the wall, size 24.

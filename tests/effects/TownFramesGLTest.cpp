@@ -1,14 +1,20 @@
 // The town at dusk through a part's whole frame path: the town, one copy of every building kind
 // placed from a scene text round the square, lamps, moonlight and the dusk ambient, the skyline
-// drawn in the overlay step, and the blit engine's composite. Three cameras (over the square,
-// down in a street looking out over the roofs, level towards the dusk glow) are written as PNG ("frames/town_*.png") and
-// checked: no GL error, nothing missing, a picture with contrast, and the skyline adding light
-// only where the scene has no surface nearer than its ring.
+// drawn in the overlay step, and the blit engine's composite; a glowing worm round the fountain
+// and a clock tube arching over the square in the G-buffer, a particle burst above it after the
+// skyline. Three cameras (over the square, down in a street looking out over the roofs, level
+// towards the dusk glow) are written as PNG ("frames/town_*.png") and checked: no GL error,
+// nothing missing, a picture with contrast, and the skyline adding light only where the scene
+// has no surface nearer than its ring.
 #include "effects/TownWorld.h"
 
 #include "../LightwaveSceneFixtures.h"
 #include "../deferred/DeferredWorld.h"
 #include "Matrix.h"
+#include "effects/EffectFixtures.h"
+#include "effects/EffectScenery.h"
+#include "effects/ShapeExtrude.h"
+#include "effects/Worm.h"
 #include "post/PostWorld.h"
 #include "rend/RenderNames.h"
 #include "rend/Texture2D.h"
@@ -23,7 +29,8 @@ const int frameWidth = 640, frameHeight = 360;
 
 // A demo part's frame in small: the town under its detail material, the skyline kept out of the
 // graph and drawn after the lights with the overlay state (additive, no depth test, no
-// culling), centred on the camera before every frame.
+// culling), centred on the camera before every frame; then the forward burst, shown only for
+// its own draw so the G-buffer pass never sees it.
 struct TownScene : DeferredScene {
     Ref<Scene> createScene() override { return built; }
 
@@ -35,8 +42,6 @@ struct TownScene : DeferredScene {
 
     void renderOverlay(Device*, const float*, float) override
     {
-        if (!drawSkyline)
-            return;
         BlendState blend;
         blend.enabled = true;
         blend.equation = 1;
@@ -52,7 +57,11 @@ struct TownScene : DeferredScene {
         stateSet->pushBlendState(blend);
         stateSet->pushDepthStencilState(depth);
         stateSet->pushRasterizerState(rasterizer);
-        scene->renderNode(skyline.get());
+        if (drawSkyline)
+            scene->renderNode(skyline.get());
+        burst->enabled = true;
+        scene->renderNode(burst.get());
+        burst->enabled = false;
         stateSet->popRasterizerState();
         stateSet->popDepthStencilState();
         stateSet->popBlendState();
@@ -60,9 +69,86 @@ struct TownScene : DeferredScene {
 
     Ref<Scene> built;
     Ref<Material> skyline;
+    Ref<Material> burst;
     bool drawSkyline = true;
     float detailParams[2] = {8.0f, 0.6f};
+    float effectTime = 0.35f; // the burst's and the tube's clock
+    float uvwScale[3] = {1.0f, 1.0f, 2.0f};
+    Ref<Worm> worm;
+    Ref<ShapeExtrude> tube;
+    Ref<ParticleSystem> particles;
 };
+
+// The effects in the square: the intro's worm (16 sides, 12 rings a unit) thickened to be seen
+// from the rooftops, circling the fountain; a clock tube (9-point profile) arching from the
+// well towards the cross; a burst of 300 above the fountain.
+bool addEffects(TownScene& town, Node* root)
+{
+    bool bound = true, all = true;
+    const char* const wormTextures[6] = {"detail01", "detail01", "detail01-dot3", "detail01",
+                                         "detail02", "detail02-dot3"};
+    Ref<Material> wormMaterial = effectscenery::tubeMaterial(
+        programRegistry().find("qlx/worms"), wormTextures, town.detailParams, bound);
+    all = all && bound;
+    town.worm = new Worm;
+    town.worm->setShape(1, 1, 1, 1, 1, 1, 0.18f);
+    town.worm->sides = 16;
+    town.worm->ringsPerUnit = 12;
+    town.worm->setTiling(1, 4);
+    town.worm->path = new FunctionWormPath([](float t) {
+        return Vec3(30 + 5.5f * std::cos(0.5f * t), 0.3f + 0.15f * std::sin(3 * t),
+                    141 + 5.5f * std::sin(0.5f * t));
+    });
+    if (!town.worm->create(8))
+        return false;
+    town.worm->update(8, 9);
+    addChild(root, wormMaterial.get(), true);
+    addChild(wormMaterial.get(),
+             effectscenery::effectModel(wormMaterial->program.get(), *town.worm->mesh).get(), true);
+
+    const char* const tubeTextures[6] = {"con006-diff", "con006-spec", "con006-dot3", "black",
+                                         "detail02", "detail02-dot3"};
+    Ref<Material> tubeMaterial = effectscenery::tubeMaterial(
+        programRegistry().find("qlx/wobler"), tubeTextures, town.detailParams, bound,
+        &town.effectTime, town.uvwScale);
+    all = all && bound;
+    town.tube = new ShapeExtrude;
+    town.tube->ringsPerUnit = 12;
+    town.tube->setTiling(1.0f, 0.25f);
+    town.tube->newProfile();
+    for (int k = 8; k >= 0; --k) {
+        const float a = float(k) * 6.2831855f / 9;
+        const float x = std::cos(a) + std::sin(a), y = std::cos(a) - std::sin(a);
+        const float length = std::sqrt(x * x + y * y);
+        town.tube->addPoint(x, y, x / length, y / length);
+    }
+    town.tube->addSegment(new FunctionShapePath(
+                              [](float t) {
+                                  return Vec3(42 - 3.5f * t, 0.5f + 9 * std::sin(0.39f * t),
+                                              150 - 2.8f * t);
+                              },
+                              0.3f),
+                          0, 8);
+    if (!town.tube->build())
+        return false;
+    town.tube->map();
+    town.tube->update(8);
+    town.tube->unmap();
+    addChild(root, tubeMaterial.get(), true);
+    addChild(tubeMaterial.get(),
+             effectscenery::effectModel(tubeMaterial->program.get(), *town.tube->mesh).get(), true);
+
+    std::vector<ParticleSeed> seeds;
+    seedBurst(seeds, 300, 4.0f, 0.0f, 8.0f, Vec3(30, 9, 141));
+    town.particles = makeParticles(seeds, 24.0f);
+    town.burst = effectscenery::particleNode(programRegistry().find("qlx/particle"),
+                                             *town.particles, &town.effectTime, town.projCoeffs,
+                                             town.targetTexelSize, bound);
+    all = all && bound;
+    town.burst->enabled = false; // drawn by the overlay only
+    addChild(root, town.burst.get(), true);
+    return all;
+}
 
 // Where the scene file puts the landmarks: round the square (centre 30, 141), fronts (-z at
 // heading 0) towards the square's middle; a second layer of the guild hall that must place
@@ -97,7 +183,8 @@ bool buildTownScene(TownScene& town)
     MaterialBuilder builder;
     builder.begin(false, true);
     builder.setProgram(geometry);
-    builder.addFloat("detailParams", 2, town.detailParams);
+    if (!builder.addVector2("detailParams", town.detailParams))
+        return false;
     Ref<Material> detail = builder.finish();
     addChild(root.get(), detail.get(), true);
     if (!buildTown(geometry, detail.get()))
@@ -148,7 +235,7 @@ bool buildTownScene(TownScene& town)
     town.camera = town.cameras.front();
 
     town.skyline = buildSkyline(nullptr, town.projCoeffs, town.targetTexelSize);
-    if (!town.skyline)
+    if (!town.skyline || !addEffects(town, root.get()))
         return false;
     town.built = new Scene(root.get());
     town.built->cacheStaticTransforms();
@@ -166,7 +253,10 @@ struct TownFrameWorld {
     }
     bool ready()
     {
-        if (!gl.ok() || !townworld::loadTownContent(HALCYON_DATA, frameWidth, frameHeight))
+        if (!gl.ok()
+            || !townworld::loadTownContent(HALCYON_DATA, frameWidth, frameHeight,
+                                           {"qlx/worms", "qlx/wobler", "qlx/particle"},
+                                           {"detail01", "detail01-dot3"}))
             return false;
         device = new Device();
         town = new TownScene();
@@ -273,13 +363,30 @@ TEST(TownFramesGLTest, TownAtDuskWithTheSkylineBehindIt)
 }
 
 // What a material lets glow reaches the light target once, through the ambient light: with a
-// white "emissive" on every town material each surface gains its albedo times the material's
-// gain of 2, and the empty sky gains nothing.
+// white "emissive" on every town material each town surface gains its albedo times the
+// material's gain of 2, and the empty sky gains nothing.
 TEST(TownFramesGLTest, EmissionAddsAlbedoTimesGlowOnce)
 {
     TownFrameWorld world;
     ASSERT_TRUE(world.ready()) << world.gl.logText();
     TownScene& town = *world.town;
+    // Only the town: the worm glows by its own rule and the tube never does.
+    std::vector<Material*> townMaterials;
+    Program* geometry = programRegistry().find("qlx/geometry_dot3");
+    std::vector<Node*> pending = {town.built->root.get()};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        for (Node* child = node->firstChild.get(); child; child = child->nextSibling.get())
+            pending.push_back(child);
+        auto* material = dynamic_cast<Material*>(node);
+        if (!material || material == town.burst.get())
+            continue;
+        if (material->program.get() != geometry)
+            material->enabled = false;
+        else if (material->samplerSet)
+            townMaterials.push_back(material);
+    }
     world.frame();
     const std::vector<float> dark = postworld::readTexture("light_accumulation");
     const std::vector<float> albedo = postworld::readTexture("diffuse_specular");
@@ -292,23 +399,14 @@ TEST(TownFramesGLTest, EmissionAddsAlbedoTimesGlowOnce)
     white->uploadData(texel);
     white->generateMipMaps();
     white->unbind();
-    const int32_t unit = programRegistry().find("qlx/geometry_dot3")->findSampler("emissive")->unit;
+    const int32_t unit = geometry->findSampler("emissive")->unit;
     size_t swapped = 0;
-    std::vector<Node*> pending = {town.built->root.get()};
-    while (!pending.empty()) {
-        Node* node = pending.back();
-        pending.pop_back();
-        for (Node* child = node->firstChild.get(); child; child = child->nextSibling.get())
-            pending.push_back(child);
-        auto* material = dynamic_cast<Material*>(node);
-        if (!material || !material->samplerSet)
-            continue;
+    for (Material* material : townMaterials)
         for (SamplerBinding& binding : material->samplerSet->entries)
             if (binding.unit == unit) {
                 binding.texture = white.get();
                 ++swapped;
             }
-    }
     ASSERT_GT(swapped, 20u);
     world.frame();
     const std::vector<float> lit = postworld::readTexture("light_accumulation");

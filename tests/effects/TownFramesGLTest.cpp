@@ -115,13 +115,7 @@ bool addEffects(TownScene& town, Node* root)
     town.tube = new ShapeExtrude;
     town.tube->ringsPerUnit = 12;
     town.tube->setTiling(1.0f, 0.25f);
-    town.tube->newProfile();
-    for (int k = 8; k >= 0; --k) {
-        const float a = float(k) * 6.2831855f / 9;
-        const float x = std::cos(a) + std::sin(a), y = std::cos(a) - std::sin(a);
-        const float length = std::sqrt(x * x + y * y);
-        town.tube->addPoint(x, y, x / length, y / length);
-    }
+    addClockProfile(*town.tube);
     town.tube->addSegment(new FunctionShapePath(
                               [](float t) {
                                   return Vec3(42 - 3.5f * t, 0.5f + 9 * std::sin(0.39f * t),

@@ -6,15 +6,11 @@
 // Usage: halcyon-contact-mesh-sheets <out dir>
 #include "ImageWriter.h"
 #include "MeshBuilder.h"
+#include "ReviewGL.h"
 #include "Stream.h"
 #include "TownLayout.h"
 #include "TownMeshes.h"
-#include "rend/JPEGLoader.h"
 #include "rend/MeshData.h"
-#include "rend/PNGLoader.h"
-
-#include <GL/glew.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -56,31 +52,6 @@ void main() {
     vec3 base = textured ? texture(diffuse, uv).rgb : tint * (1.0 - 0.4 * grid);
     colour = vec4(base * light, 1.0);
 })";
-
-// The set's diffuse texture ("<set>-diff.jpg", or "<set>.png" for single pictures), 0 when the
-// data directory has neither.
-GLuint loadDiffuse(const std::string& dataDir, const std::string& set)
-{
-    if (dataDir.empty())
-        return 0;
-    DecodedImage image;
-    JPEGLoader jpeg;
-    PNGLoader png;
-    if (!jpeg.decode(dataDir + "/textures/" + set + "-diff.jpg", image)
-        && !png.decode(dataDir + "/textures/" + set + ".png", image))
-        return 0;
-    static const GLenum formats[] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
-    GLuint texture;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0,
-                 formats[image.channels - 1], GL_UNSIGNED_BYTE, image.pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
-    return texture;
-}
 
 const float tints[][3]
     = {{0.62f, 0.6f, 0.56f}, {0.85f, 0.55f, 0.4f}, {0.5f, 0.7f, 0.85f}, {0.75f, 0.35f, 0.3f},
@@ -124,14 +95,6 @@ void viewProjection(Vec3 eye, Vec3 target, float fovDegrees, float nearPlane, fl
                 sum += proj[k * 4 + r] * view[c * 4 + k];
             out[c * 4 + r] = sum;
         }
-}
-
-GLuint compile(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
 }
 
 struct View {
@@ -180,37 +143,11 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::create_directories(argv[1]);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    ReviewContext review;
+    if (!review.open("contact"))
         return 1;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window
-        = SDL_CreateWindow("contact", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    glewExperimental = GL_TRUE;
-    if (!context || glewInit() != GLEW_OK) {
-        std::fprintf(stderr, "no GL context (run under scripts/with-display)\n");
-        return 1;
-    }
-    glGetError(); // GLEW's probe may leave one behind
-
-    GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, vertexSource));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentSource));
-    glLinkProgram(program);
-    GLuint framebuffer, colour, depth;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, viewWidth, viewHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, viewWidth, viewHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    glViewport(0, 0, viewWidth, viewHeight);
+    const GLuint program = reviewProgram(vertexSource, fragmentSource);
+    offscreenTarget(viewWidth, viewHeight);
     glEnable(GL_DEPTH_TEST);
 
     int failures = 0;
@@ -311,8 +248,5 @@ int main(int argc, char** argv)
         glDeleteVertexArrays(1, &array);
         glDeleteTextures(GLsizei(textures.size()), textures.data());
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return failures == 0 ? 0 : 1;
 }

@@ -8,7 +8,13 @@
 
 #include <GL/glew.h>
 
+#include <chrono>
+
 static const char* const sourceUnit = "src/DemoApplication";
+
+// Taken while the program's statics are set up, before main: the process start as near as the
+// program can see it.
+static const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 
 DemoApplication::DemoApplication()
 {
@@ -115,6 +121,10 @@ bool DemoApplication::onInitiate()
     if (soundDevice->initialised)
         soundDevice->start();
     song->play(true);
+    musicStartMilliseconds = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - processStart)
+                                 .count();
+    log->printf("Music starts %.0f ms after the process started", musicStartMilliseconds);
     if (start > 0.0f) {
         const double seconds = start / (song->beatsPerMillisecond * 1000.0);
         const uint64_t bytes = song->secondsToBytes(seconds);

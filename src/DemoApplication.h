@@ -54,6 +54,7 @@ protected:
     uint64_t lastCounter = 0;
     uint64_t counterFrequency = 1;
     double frameTime = 0.0;
+    double musicStartMilliseconds = 0.0; // from the process start to the first music frame
     int32_t windowWidth = 0;
     int32_t windowHeight = 0;
     float anisotropy = 0.0f;    // wanted anisotropic filtering level

@@ -131,6 +131,26 @@ void DeferredScene::update(float time, float)
 
 void DeferredScene::renderOverlay(Device*, const float*, float) {}
 
+void DeferredScene::pushOverlayStates(Device* device)
+{
+    if (!stateSet)
+        stateSet = new StateSet(device);
+    DepthStencilState depth;
+    depth.depthTest = false;
+    depth.depthWrite = false;
+    depth.nearDepth = 0.0f;
+    depth.farDepth = 1.0f;
+    depth.depthFunction = 1;
+    depth.stencilTest = false;
+    RasterizerState rasterizer;
+    rasterizer.culling = false;
+    stateSet->device = device;
+    stateSet->reset();
+    stateSet->pushBlendState(additiveBlendState());
+    stateSet->pushDepthStencilState(depth);
+    stateSet->pushRasterizerState(rasterizer);
+}
+
 void DeferredScene::render(Device* device, float time, float)
 {
     // The part chooses the camera; a part that never did gets the first one.
@@ -237,14 +257,7 @@ void DeferredScene::renderLights(Device* device, float time)
 
     // Lights add up: blending on buffer 0 only, one + one, as long as the context's equation is
     // the default add (index 1 is never issued by the cache unless it changes).
-    BlendState blend;
-    blend.enabled = true;
-    blend.drawBufferMask = 1;
-    blend.equation = 1;
-    blend.sourceColor = 1;
-    blend.destinationColor = 1;
-    blend.sourceAlpha = 0;
-    blend.destinationAlpha = 0;
+    const BlendState blend = additiveBlendState();
     DepthStencilState depth;
     depth.depthTest = false;
     depth.depthWrite = false;

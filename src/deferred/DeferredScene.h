@@ -32,6 +32,10 @@ public:
     void render(Device* device, float time, float frameTime) override;
     // The part's own drawing into "light_accumulation", after the lights.
     virtual void renderOverlay(Device* device, const float* viewMatrix, float time);
+    // The overlay's states, for renderOverlay: the state set bound to the device and reset, then
+    // added one to one on the first buffer, no depth test or writes (forward programs compare
+    // with the scene depth themselves), both faces.
+    void pushOverlayStates(Device* device);
     virtual Ref<Scene> createScene() = 0;
 
     // Programs, sampler sets, the sorted light list, the light buffer and its vertex arrays.

@@ -2,7 +2,7 @@
 #include "parts/Halcyon.h"
 
 #include "parts/GeneratedTextures.h"
-#include "parts/Overture.h"
+#include "parts/Intro.h"
 
 #include <ode/ode.h>
 
@@ -47,7 +47,7 @@ bool Halcyon::createResources()
 
 bool Halcyon::createParts()
 {
-    // Until the scenes are built, one stand-in covers the whole song.
-    addPart("Overture", 0.0f, new Overture(), 335.9f);
+    // The scenes still to come join here in song order; the demo ends where the last one does.
+    addPart("Intro", 0.0f, new Intro(), 100.0f);
     return true;
 }

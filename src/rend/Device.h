@@ -38,6 +38,21 @@ struct BlendState {
     int32_t drawBufferMask = 0; // bits 0..3: blending per draw buffer
 };
 
+// Adds colour onto what is there (one + one, equation add) on draw buffer 0 only: lights and
+// overlays summing into a light target.
+inline BlendState additiveBlendState()
+{
+    BlendState state;
+    state.enabled = true;
+    state.equation = 1;
+    state.sourceColor = 1;
+    state.destinationColor = 1;
+    state.sourceAlpha = 0;
+    state.destinationAlpha = 0;
+    state.drawBufferMask = 1;
+    return state;
+}
+
 struct DepthStencilState {
     bool depthTest = false;
     bool depthWrite = true;

@@ -169,7 +169,7 @@ namespace {
 // The location a setter may write, or null. A uniform-block member's entry holds its byte offset
 // in the block, not a location: writing there would hit whichever default-block uniform happens
 // to own that number, so block members are set through their buffer only.
-const UniformInfo* settable(const Program& program, const std::string& name)
+const UniformInfo* settable(const Program& program, std::string_view name)
 {
     const UniformInfo* uniform = program.findUniform(name);
     return (uniform && uniform->block < 0) ? uniform : nullptr;
@@ -177,7 +177,7 @@ const UniformInfo* settable(const Program& program, const std::string& name)
 
 } // namespace
 
-void Program::setUniform1f(const std::string& uniformName, float value)
+void Program::setUniform1f(std::string_view uniformName, float value)
 {
     if (const UniformInfo* uniform = settable(*this, uniformName)) {
         glUniform1f(uniform->location, value);
@@ -185,7 +185,7 @@ void Program::setUniform1f(const std::string& uniformName, float value)
     }
 }
 
-void Program::setUniform1fv(const std::string& uniformName, const float* values)
+void Program::setUniform1fv(std::string_view uniformName, const float* values)
 {
     if (const UniformInfo* uniform = settable(*this, uniformName)) {
         glUniform1fv(uniform->location, 5, values);
@@ -193,7 +193,7 @@ void Program::setUniform1fv(const std::string& uniformName, const float* values)
     }
 }
 
-void Program::setUniform2f(const std::string& uniformName, float x, float y)
+void Program::setUniform2f(std::string_view uniformName, float x, float y)
 {
     if (const UniformInfo* uniform = settable(*this, uniformName)) {
         glUniform2f(uniform->location, x, y);
@@ -201,7 +201,7 @@ void Program::setUniform2f(const std::string& uniformName, float x, float y)
     }
 }
 
-void Program::setUniform3f(const std::string& uniformName, float x, float y, float z)
+void Program::setUniform3f(std::string_view uniformName, float x, float y, float z)
 {
     if (const UniformInfo* uniform = settable(*this, uniformName)) {
         glUniform3f(uniform->location, x, y, z);
@@ -209,7 +209,7 @@ void Program::setUniform3f(const std::string& uniformName, float x, float y, flo
     }
 }
 
-void Program::setUniform4fv(const std::string& uniformName, const float* values)
+void Program::setUniform4fv(std::string_view uniformName, const float* values)
 {
     if (const UniformInfo* uniform = settable(*this, uniformName)) {
         glUniform4fv(uniform->location, 1, values);
@@ -217,7 +217,7 @@ void Program::setUniform4fv(const std::string& uniformName, const float* values)
     }
 }
 
-void Program::setUniformMatrix3fv(const std::string& uniformName, const float* values)
+void Program::setUniformMatrix3fv(std::string_view uniformName, const float* values)
 {
     if (const UniformInfo* uniform = settable(*this, uniformName)) {
         glUniformMatrix3fv(uniform->location, 1, GL_TRUE, values);
@@ -225,7 +225,7 @@ void Program::setUniformMatrix3fv(const std::string& uniformName, const float* v
     }
 }
 
-void Program::setUniformMatrix4fv(const std::string& uniformName, const float* values)
+void Program::setUniformMatrix4fv(std::string_view uniformName, const float* values)
 {
     if (const UniformInfo* uniform = settable(*this, uniformName)) {
         glUniformMatrix4fv(uniform->location, 1, GL_TRUE, values);
@@ -252,7 +252,7 @@ bool Program::hasSamplerForUnit(int32_t unit) const
 namespace {
 
 template <class Info>
-const Info* findIn(const std::map<std::string, Info>& table, const std::string& name)
+const Info* findIn(const std::map<std::string, Info, std::less<>>& table, std::string_view name)
 {
     auto it = table.find(name);
     return it == table.end() ? nullptr : &it->second;
@@ -260,17 +260,17 @@ const Info* findIn(const std::map<std::string, Info>& table, const std::string& 
 
 } // namespace
 
-const UniformInfo* Program::findUniform(const std::string& uniformName) const
+const UniformInfo* Program::findUniform(std::string_view uniformName) const
 {
     return findIn(uniforms, uniformName);
 }
 
-const AttributeInfo* Program::findAttribute(const std::string& attributeName) const
+const AttributeInfo* Program::findAttribute(std::string_view attributeName) const
 {
     return findIn(attributes, attributeName);
 }
 
-const SamplerInfo* Program::findSampler(const std::string& samplerName) const
+const SamplerInfo* Program::findSampler(std::string_view samplerName) const
 {
     return findIn(samplers, samplerName);
 }

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Sampler;
@@ -55,29 +56,30 @@ public:
     void destroy();
     void transformFeedbackVaryings(int32_t count, const char* const* varyings, int32_t mode);
 
-    // Silent when the name is not a uniform of the program; GL errors name the program.
-    void setUniform1f(const std::string& name, float value);
-    void setUniform1fv(const std::string& name, const float* values); // always 5 values
-    void setUniform2f(const std::string& name, float x, float y);
-    void setUniform3f(const std::string& name, float x, float y, float z);
-    void setUniform4fv(const std::string& name, const float* values);
-    void setUniformMatrix3fv(const std::string& name, const float* values); // row-major
-    void setUniformMatrix4fv(const std::string& name, const float* values); // row-major
+    // Silent when the name is not a uniform of the program; GL errors name the program. Names
+    // are looked up as views: setting a uniform by a literal allocates nothing.
+    void setUniform1f(std::string_view name, float value);
+    void setUniform1fv(std::string_view name, const float* values); // always 5 values
+    void setUniform2f(std::string_view name, float x, float y);
+    void setUniform3f(std::string_view name, float x, float y, float z);
+    void setUniform4fv(std::string_view name, const float* values);
+    void setUniformMatrix3fv(std::string_view name, const float* values); // row-major
+    void setUniformMatrix4fv(std::string_view name, const float* values); // row-major
 
     // Keeps a sampler object for a texture unit; bind and unbind bind it to that unit.
     void attachSampler(Sampler* sampler, int32_t unit);
     bool hasSamplerForUnit(int32_t unit) const;
 
-    const UniformInfo* findUniform(const std::string& name) const;
-    const AttributeInfo* findAttribute(const std::string& name) const;
-    const SamplerInfo* findSampler(const std::string& name) const;
+    const UniformInfo* findUniform(std::string_view name) const;
+    const AttributeInfo* findAttribute(std::string_view name) const;
+    const SamplerInfo* findSampler(std::string_view name) const;
 
     Ref<Shader> vertexShader, fragmentShader, geometryShader, controlShader, evaluationShader,
         computeShader;
-    std::map<std::string, SamplerInfo> samplers;
-    std::map<std::string, UniformInfo> uniforms;
-    std::map<std::string, AttributeInfo> attributes;
-    std::map<std::string, UniformBlockInfo> uniformBlocks;
+    std::map<std::string, SamplerInfo, std::less<>> samplers;
+    std::map<std::string, UniformInfo, std::less<>> uniforms;
+    std::map<std::string, AttributeInfo, std::less<>> attributes;
+    std::map<std::string, UniformBlockInfo, std::less<>> uniformBlocks;
     std::vector<Ref<Sampler>> samplerObjects;
     std::vector<int32_t> samplerUnits;
     std::string name;

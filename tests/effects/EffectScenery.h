@@ -4,6 +4,7 @@
 // does not take are reported by the material builder's log line, so tests see them.
 #pragma once
 
+#include "effects/ParticleMaterial.h"
 #include "effects/ParticleSystem.h"
 #include "rend/Material.h"
 #include "rend/Mesh.h"
@@ -51,25 +52,7 @@ inline Ref<Material> tubeMaterial(Program* program, const char* const textures[6
 inline Ref<Material> particleNode(Program* program, ParticleSystem& system, const float* time,
                                   const float* projCoeffs, const float* viewport, bool& bound)
 {
-    MaterialBuilder builder;
-    builder.begin(true, true);
-    builder.setProgram(program);
-    bound = builder.addFloat("time", 1, time);
-    bound = builder.addFloat("projCoeffs", 5, projCoeffs) && bound;
-    bound = builder.addVector2("viewport", viewport) && bound;
-    bound = builder.addTexture("particle", "pointlight") && bound;
-    bound = builder.addTexture("depth", "backbuffer_depth") && bound;
-    Ref<Material> material = builder.finish();
-    Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
-        program, system.buffer.get(), nullptr);
-    Ref<VAOModel> model = new VAOModel(array.get());
-    addChild(material.get(), model.get(), true);
-    DrawRange range;
-    range.indexCount = system.range[2];
-    range.highestVertex = system.range[4];
-    range.primitive = system.range[5];
-    addChild(model.get(), new ArrayModel(range), true);
-    return material;
+    return buildParticleMaterial(program, system, time, projCoeffs, viewport, &bound);
 }
 
 } // namespace effectscenery

@@ -110,19 +110,7 @@ struct EffectScene : TestScene {
     {
         if (!forward)
             return;
-        BlendState additive;
-        additive.enabled = true;
-        additive.sourceColor = additive.destinationColor = 1;
-        additive.drawBufferMask = 1;
-        DepthStencilState noDepth;
-        noDepth.depthWrite = false;
-        RasterizerState bothFaces;
-        bothFaces.culling = false;
-        stateSet->device = device;
-        stateSet->reset();
-        stateSet->pushBlendState(additive);
-        stateSet->pushDepthStencilState(noDepth);
-        stateSet->pushRasterizerState(bothFaces);
+        pushOverlayStates(device);
         forward->enabled = true;
         scene->renderNode(forward.get());
         forward->enabled = false;

@@ -40,23 +40,9 @@ struct TownScene : DeferredScene {
         moveSkyline(skyline.get(), camera->transform.worldPosition);
     }
 
-    void renderOverlay(Device*, const float*, float) override
+    void renderOverlay(Device* device, const float*, float) override
     {
-        BlendState blend;
-        blend.enabled = true;
-        blend.equation = 1;
-        blend.sourceColor = blend.destinationColor = 1;
-        blend.sourceAlpha = blend.destinationAlpha = 0;
-        blend.drawBufferMask = 1;
-        DepthStencilState depth;
-        depth.depthTest = false;
-        depth.depthWrite = false;
-        RasterizerState rasterizer;
-        rasterizer.culling = false;
-        stateSet->reset();
-        stateSet->pushBlendState(blend);
-        stateSet->pushDepthStencilState(depth);
-        stateSet->pushRasterizerState(rasterizer);
+        pushOverlayStates(device);
         if (drawSkyline)
             scene->renderNode(skyline.get());
         burst->enabled = true;

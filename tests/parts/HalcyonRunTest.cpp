@@ -166,18 +166,26 @@ int runHarness(const std::vector<std::string>& arguments, double timeoutSeconds)
 
 } // namespace
 
-TEST(HalcyonRunTest, TheDemoEndsByItselfAfterItsLastBeat)
+TEST(HalcyonRunTest, TheIntroPlaysWholeWithACleanLogAndTheDemoEndsByItself)
 {
     ScopedWorkDir work;
-    // Three beats before the end of the timeline: the music plays on, no part covers it, and
-    // the demo quits without being asked.
-    ASSERT_EQ(runHarness({"play", "332.9"}, 60), 0) << readFile("log.txt");
+    // The whole timeline from beat 0 (the music clock runs in real time: about 48 s): the music
+    // plays on after the last part, no part covers it, and the demo quits without being asked.
+    ASSERT_EQ(runHarness({"--size", "320x180", "play", "0"}, 240), 0) << readFile("log.txt");
     const auto lines = readLines("log.txt");
+    const std::string log = readFile("log.txt");
     const int quit = findLine(lines, "Post QUIT message");
     ASSERT_GE(quit, 0);
     EXPECT_EQ(findLine(lines, "Got CLOSE message"), -1) << "nobody closed it";
     EXPECT_GT(findLine(lines, "[terminate]", quit), quit);
     EXPECT_EQ(lines.back(), "Application has quit");
+
+    EXPECT_NE(log.find("Scene node count"), std::string::npos) << log;
+    EXPECT_NE(log.find("Cached node transforms - local:"), std::string::npos) << log;
+    EXPECT_NE(log.find("Music starts"), std::string::npos) << log;
+    for (const char* error : {"GL_INVALID", "GL_OUT_OF_MEMORY", "INVALID_FRAMEBUFFER", "missing",
+                              "Missing", "unable", "Unable"})
+        EXPECT_EQ(log.find(error), std::string::npos) << error << " in\n" << log;
 }
 
 TEST(HalcyonRunTest, HarnessShowsTheLoadingScreen)

@@ -2,7 +2,8 @@
 // content, same parts) in a window of a chosen size, records start-up warning boxes instead of
 // blocking on them, and either plays a span of beats or renders single frames at chosen beats.
 //
-//   halcyon-harness play FROM [TO]              play from beat FROM until the demo ends (or TO)
+//   halcyon-harness play FROM [TO]              play from beat FROM until the demo ends (or TO);
+//                                               prints the music start and frame-time figures
 //   halcyon-harness frames OUTDIR BEAT [BEAT...] render each beat once into OUTDIR/beat-N.png
 //   halcyon-harness loading OUT.png             the loading screen at half progress
 //   options (before the command): --size WxH (default 640x360)
@@ -15,6 +16,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,7 +52,10 @@ class HarnessDemo : public Halcyon {
 public:
     enum Mode { Play, Frames, Loading };
 
-    HarnessDemo(Mode mode, int width, int height) : mode(mode), width(width), height(height) {}
+    HarnessDemo(Mode mode, int width, int height) : mode(mode), width(width), height(height)
+    {
+        frameMilliseconds.reserve(1 << 16);
+    }
 
     bool setup() override
     {
@@ -83,6 +88,9 @@ public:
             return; // captured during start-up; only the quit is left to pump
         if (mode == Play) {
             Halcyon::onUpdate();
+            // The step into this frame: the first one follows the start-up, not a frame.
+            if (++playedFrames > 1 && frameMilliseconds.size() < frameMilliseconds.capacity())
+                frameMilliseconds.push_back(frameTime * 1000.0);
             if (to > 0.0f && songTime() >= to)
                 quit();
             return;
@@ -105,6 +113,8 @@ public:
 
     void onTerminate() override
     {
+        if (mode == Play)
+            printPlayFigures();
         // The loading capture never started the demo (nor its physics library): only the
         // runtime's own resources are there to release.
         if (mode == Loading)
@@ -126,6 +136,19 @@ public:
     bool failed = false;
 
 private:
+    void printPlayFigures()
+    {
+        std::printf("halcyon-harness: music starts %.0f ms after the process started\n",
+                    musicStartMilliseconds);
+        if (frameMilliseconds.empty())
+            return;
+        std::vector<double> sorted = frameMilliseconds;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("halcyon-harness: %zu frames at %dx%d, median %.1f ms, worst %.1f ms\n",
+                    sorted.size(), windowWidth, windowHeight, sorted[sorted.size() / 2],
+                    sorted.back());
+    }
+
     void drawFrameAt(float beat)
     {
         device->resetDevice();
@@ -156,6 +179,9 @@ private:
     int height;
     size_t next = 0;
     float frameBeat = 0.0f;
+    size_t playedFrames = 0;
+    // Reserved up front, so recording allocates nothing inside the loop it measures.
+    std::vector<double> frameMilliseconds;
 };
 
 int usage()

@@ -1,0 +1,15 @@
+// The forward material particle systems draw with: a program reading the scene time, the
+// position-from-depth coefficients and the target's texel size live (the pointers must outlive
+// the material), the "pointlight" sprite as "particle" and the scene depth ("backbuffer_depth")
+// as "depth", over the system's points. Drawn in a scene's overlay, after the lights.
+#pragma once
+
+#include "effects/ParticleSystem.h"
+#include "rend/Material.h"
+
+// The material with a vertex array of the system's buffer and one ArrayModel of its points
+// under it. Null when the program or the system's buffer is missing. allBound, when given, says
+// whether the program took every uniform and sampler.
+Ref<Material> buildParticleMaterial(Program* program, ParticleSystem& system, const float* time,
+                                    const float* projCoeffs, const float* viewport,
+                                    bool* allBound = nullptr);

@@ -1,0 +1,73 @@
+// The frame every demo part shares: a LightWave scene file for cameras, lights and animated
+// objects ("data/scenes/<name>.lwz"), a cache file of tuning values ("data/<name>.dat": the blit
+// engine's block, the camera-select envelope, the detail parameters, the exposure envelope, then
+// the part's own blocks), the town, a camera chosen per frame by the camera-select envelope, the
+// deferred render, and an overlay that adds the skyline and the part's forward-drawn effect to
+// the light target. A part fills in the hooks; everything else is here once.
+#pragma once
+
+#include "deferred/DeferredScene.h"
+#include "rend/Material.h"
+#include "scene/Envelope.h"
+
+#include <string>
+
+class LightwaveSceneLoader;
+
+class DemoScene : public DeferredScene {
+public:
+    // name: the scene's file names without extension ("intro" reads "data/scenes/intro.lwz"
+    // and "data/intro.dat").
+    explicit DemoScene(const std::string& name);
+    ~DemoScene() override;
+
+    void terminate() override;
+    // The common blocks, then readSceneBlocks. False on a wrong tag or a short block.
+    bool readCache(InputStream& stream) override;
+    bool writeCache(OutputStream& stream) override;
+    void update(float time, float frameTime) override;
+    void render(Device* device, float time, float frameTime) override;
+    void renderOverlay(Device* device, const float* viewMatrix, float time) override;
+    Ref<Scene> createScene() override;
+
+    // The node the overlay draws after the skyline (particles, rain): kept disabled in the graph
+    // so the G-buffer pass never draws it. Null when there is none at this time.
+    virtual Node* forwardNode(float) { return nullptr; }
+    // clamp(floor(value), 0, count − 1); 0 without cameras.
+    static int32_t selectCamera(float value, int32_t cameraCount);
+
+    std::string sceneName;
+    Ref<Envelope> cameraSelect;
+    Ref<Envelope> exposure;
+    float detailParams[2] = {1.0f, 1.0f};
+    float sceneTime = 0.0f; // of the last update, read live by the effect materials
+    float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Ref<Material> skyline; // drawn by the overlay only, outside the scene graph
+
+protected:
+    // The part's blocks after the common ones; the intro has none.
+    virtual bool readSceneBlocks(InputStream&) { return true; }
+    virtual bool writeSceneBlocks(OutputStream&) { return true; }
+    // The part's own nodes under root, after the town and before the skyline.
+    virtual bool createContent(Group* root, const LightwaveSceneLoader& loader) = 0;
+    // After the graph's update, with sceneTime set.
+    virtual void updateContent(float, float) {}
+    // Before the deferred render.
+    virtual void renderContent(Device*, float, float) {}
+
+    // A material on program with the town's texture slots (diffuse, specular, bump, emissive,
+    // the detail pair) and "detailParams" bound to this scene's values; null when the program
+    // is missing. For the parts' own meshes.
+    Ref<Material> detailMaterial(const std::string& program, const std::string& diffuse,
+                                 const std::string& specular, const std::string& bump,
+                                 const std::string& emissive);
+    // Under parent: the mesh's vertex array and one SubModel per sub-mesh, each under its own
+    // material from materials (in sub-mesh order; the list ends the sub-meshes drawn).
+    bool addMesh(Node* parent, const std::string& meshName,
+                 const std::vector<Ref<Material>>& materials);
+
+private:
+    bool readSceneFile(Ref<LightwaveSceneLoader>& loader);
+    bool setupBlitEngine();
+    bool readCacheFile();
+};

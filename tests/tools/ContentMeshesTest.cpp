@@ -40,6 +40,8 @@ const struct MeshCase {
     {"building4", {"gy008", "medieval19", "medieval16", "windows"}, 0, 8, 25},
     {"skyline", {"skyline"}, -60, 30, 120},
     {"cubes", {"crate"}, -0.5f, 0.5f, 0.5f},
+    {"screens", {"con006", "con006", "credits"}, 0, 7, 12},
+    {"pinne", {"con006"}, 0, 6, 12},
 };
 
 std::string modelPath(const std::string& dataDir, const std::string& name)
@@ -155,6 +157,14 @@ TEST(ContentMeshesTest, TheSameSourcesBuildTheSameBytes)
     EXPECT_EQ(first, second);
     // The build's own data/ came from these sources too.
     EXPECT_EQ(first, digests(std::string(CONTENT_DATA) + "/models"));
+    // So did the scene files and the caches laid out over the town.
+    EXPECT_EQ(digests("first/scenes"), digests("second/scenes"));
+    EXPECT_EQ(digests("first/scenes"), digests(std::string(CONTENT_DATA) + "/scenes"));
+    for (const char* cache : {"intro.dat"}) {
+        EXPECT_EQ(digest(std::string("first/") + cache), digest(std::string("second/") + cache));
+        EXPECT_EQ(digest(std::string("first/") + cache),
+                  digest(std::string(CONTENT_DATA) + "/" + cache));
+    }
 }
 
 // Scene authors place effects by TownLayout.h: the square (but for its fountain, well, market

@@ -71,7 +71,8 @@ void main() {
                 float w = clamp(1.0 - ratio * ratio * ratio * ratio, 0.0, 1.0);
                 a = w * w / (dist * dist + 1.0);
                 if (lightPosition[i].w == 2.0)
-                    a *= smoothstep(lightAxis[i].w, lightAxis[i].w + 0.08, dot(-L, lightAxis[i].xyz));
+                    a *= smoothstep(lightAxis[i].w, lightAxis[i].w + 0.08,
+                                    dot(-L, lightAxis[i].xyz));
             }
             sum += lightColour[i].rgb * a * max(dot(n, L), 0.0);
         }
@@ -188,9 +189,10 @@ int main(int argc, char** argv)
         {"medieval19", "medieval16", "windows"},
         {"gy008", "medieval19", "medieval16", "windows"}};
     for (int k = 1; k <= 4; ++k) {
-        ok = ok && loadModel(dataDir, "building" + std::to_string(k), buildingSets[k - 1], models[size_t(k)]);
+        const std::string kind = std::to_string(k);
+        ok = ok && loadModel(dataDir, "building" + kind, buildingSets[k - 1], models[size_t(k)]);
         for (const SceneItem& item : items)
-            if (item.layer == 1 && item.source.find("Building" + std::to_string(k)) != std::string::npos)
+            if (item.layer == 1 && item.source.find("Building" + kind) != std::string::npos)
                 models[size_t(k)].placements.push_back(itemMatrix(loader, item, 0));
     }
     ok = ok && loadModel(dataDir, "screens", {"con006", "con006", "credits"}, models[5]);
@@ -240,11 +242,13 @@ int main(int argc, char** argv)
         }
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "lightCount"), GLint(positions.size() / 4));
-        glUniform4fv(glGetUniformLocation(program, "lightPosition"), GLsizei(positions.size() / 4), positions.data());
-        glUniform4fv(glGetUniformLocation(program, "lightColour"), GLsizei(colours.size() / 4), colours.data());
-        glUniform4fv(glGetUniformLocation(program, "lightAxis"), GLsizei(axes.size() / 4), axes.data());
+        const GLsizei lightCount = GLsizei(positions.size() / 4);
+        glUniform4fv(glGetUniformLocation(program, "lightPosition"), lightCount, positions.data());
+        glUniform4fv(glGetUniformLocation(program, "lightColour"), lightCount, colours.data());
+        glUniform4fv(glGetUniformLocation(program, "lightAxis"), lightCount, axes.data());
         glUniform1f(glGetUniformLocation(program, "exposure"), exposure->evaluate(beat));
-        glUniformMatrix4fv(glGetUniformLocation(program, "viewProjection"), 1, GL_TRUE, viewProjection);
+        glUniformMatrix4fv(glGetUniformLocation(program, "viewProjection"), 1, GL_TRUE,
+                           viewProjection);
         const GLint modelLocation = glGetUniformLocation(program, "model");
         const GLint unlit = glGetUniformLocation(program, "unlit");
         const GLint flat = glGetUniformLocation(program, "flatColour");
@@ -257,8 +261,9 @@ int main(int argc, char** argv)
                 glUniformMatrix4fv(modelLocation, 1, GL_TRUE, placement.data());
                 for (size_t r = 0; r < model.ranges.size(); ++r) {
                     glBindTexture(GL_TEXTURE_2D, r < model.textures.size() ? model.textures[r] : 0);
+                    const intptr_t offset = intptr_t(model.ranges[r].firstIndex) * 4;
                     glDrawElements(GL_TRIANGLES, model.ranges[r].indexCount, GL_UNSIGNED_INT,
-                                   reinterpret_cast<void*>(intptr_t(model.ranges[r].firstIndex) * 4));
+                                   reinterpret_cast<void*>(offset));
                 }
             }
         };
@@ -287,8 +292,9 @@ int main(int argc, char** argv)
                 continue;
             for (float t = std::max(start, beat - 8); t + 0.02f <= beat; t += 0.02f)
                 for (float s : {t, t + 0.02f})
-                    lines.insert(lines.end(), {item.channels[0]->evaluate(s), item.channels[1]->evaluate(s),
-                                               item.channels[2]->evaluate(s), 0, 1, 0, 0, 0});
+                    lines.insert(lines.end(),
+                                 {item.channels[0]->evaluate(s), item.channels[1]->evaluate(s),
+                                  item.channels[2]->evaluate(s), 0, 1, 0, 0, 0});
         }
         if (!lines.empty()) {
             GLuint array, buffer;
@@ -296,7 +302,8 @@ int main(int argc, char** argv)
             glBindVertexArray(array);
             glGenBuffers(1, &buffer);
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines.size() * 4), lines.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines.size() * 4), lines.data(),
+                         GL_STREAM_DRAW);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
             glUniformMatrix4fv(modelLocation, 1, GL_TRUE, identity.data());

@@ -65,7 +65,8 @@ float TownHeights::topBelow(float x, float z, float limit) const
         if (x < t.x0 || x > t.x1 || z < t.z0 || z > t.z1 || t.highest <= best)
             return;
         // Barycentric weights in plan; an upright triangle has no area there.
-        const float d = (t.b[2] - t.c[2]) * (t.a[0] - t.c[0]) + (t.c[0] - t.b[0]) * (t.a[2] - t.c[2]);
+        const float d
+            = (t.b[2] - t.c[2]) * (t.a[0] - t.c[0]) + (t.c[0] - t.b[0]) * (t.a[2] - t.c[2]);
         if (std::fabs(d) < 1e-6f)
             return;
         const float u = ((t.b[2] - t.c[2]) * (x - t.c[0]) + (t.c[0] - t.b[0]) * (z - t.c[2])) / d;

@@ -1,8 +1,11 @@
 // halcyon-content: assembles the generated half of the content set. Copies the hand-written
-// content/ tree into the data directory, then builds every mesh into data/models/ (gzip
-// ".rmzh"). One progress line per step and the total time at the end; exits non-zero when a
-// step fails. Usage: halcyon-content <content dir> <data dir>
+// content/ tree into the data directory, builds every mesh into data/models/ (gzip ".rmzh"),
+// then the scene files (data/scenes/, gzip ".lwz") and the scenes' caches (data/, gzip ".dat"),
+// which are laid out over the built town. One progress line per step and the total time at the
+// end; exits non-zero when a step fails. Usage: halcyon-content <content dir> <data dir>
+#include "IntroScene.h"
 #include "MeshWriter.h"
+#include "TownHeights.h"
 #include "TownMeshes.h"
 
 #include <algorithm>
@@ -69,8 +72,11 @@ int main(int argc, char** argv)
     std::error_code error;
     fs::create_directories(data / "models", error);
     bool ok = true;
+    MeshWriter town;
     for (const MeshAsset& asset : meshAssets()) {
         const MeshWriter mesh = asset.build();
+        if (std::string(asset.name) == "scene")
+            town = mesh;
         const fs::path path = data / "models" / (std::string(asset.name) + ".rmzh");
         const bool saved = mesh.save(path.string());
         std::printf("[content] models/%s.rmzh: %zu vertices, %zu triangles, %zu ranges%s\n",
@@ -78,6 +84,18 @@ int main(int argc, char** argv)
                     saved ? "" : " -- FAILED");
         ok = ok && saved;
     }
+
+    fs::create_directories(data / "scenes", error);
+    const TownHeights heights(town);
+    std::string why;
+    const Choreography intro = introScene(heights);
+    const bool sceneSaved = intro.save((data / "scenes" / "intro.lwz").string(), &why);
+    std::printf("[content] scenes/intro.lwz: %zu items%s%s\n", intro.scene.items.size(),
+                sceneSaved ? "" : " -- FAILED: ", why.c_str());
+    const bool cacheSaved = introCache().save((data / "intro.dat").string());
+    std::printf("[content] intro.dat%s\n", cacheSaved ? "" : " -- FAILED");
+    ok = ok && sceneSaved && cacheSaved;
+
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("[content] benchmark: generation took %.2f s\n", seconds);

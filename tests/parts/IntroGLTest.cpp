@@ -6,11 +6,13 @@
 #include "Stream.h"
 #include "parts/GeneratedTextures.h"
 #include "parts/Intro.h"
+#include "rend/Texture2D.h"
 #include "support/AllocationCounter.h"
 #include "support/GLTestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +159,44 @@ TEST(IntroGLTest, IntroFramesAllocateNothingOnceRunning)
     const std::string log = world.gl.logText();
     EXPECT_EQ(log.find("GL_INVALID"), std::string::npos) << log;
     EXPECT_EQ(log.find("missing"), std::string::npos) << log;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<float> texels(const char* name)
+{
+    auto* texture = static_cast<Texture2D*>(textureRegistry().find(name));
+    std::vector<float> values(size_t(texture->width) * texture->height * 4);
+    texture->bind();
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, values.data());
+    texture->unbind();
+    return values;
+}
+
+// Beats where a camera sees the worms, the screens, the needles, the rain and the lightning.
+TEST(IntroGLTest, FramesHoldNoNaNInAnyTarget)
+{
+    IntroWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    ASSERT_TRUE(world.loaded && world.initiate()) << world.gl.logText();
+    for (float beat : {5.0f, 20.0f, 30.0f, 36.0f, 52.0f, 63.9f, 64.0f, 84.0f, 99.0f}) {
+        world.frame(beat, 1.0f / 60.0f);
+        for (const char* name : {"normal_depth", "light_accumulation", "ssao_buffer", "blur_color",
+                                 "dof_color"}) {
+            const std::vector<float> values = texels(name);
+            size_t bad = 0, first = values.size();
+            for (size_t i = 0; i < values.size(); ++i)
+                if (!std::isfinite(values[i])) {
+                    first = std::min(first, i);
+                    ++bad;
+                }
+            const int w = static_cast<Texture2D*>(textureRegistry().find(name))->width;
+            EXPECT_EQ(bad, 0u) << name << " at beat " << beat << ", first at pixel ("
+                               << (first / 4) % w << ", " << (first / 4) / w << ")";
+        }
+    }
 }
 
 } // namespace

@@ -18,9 +18,13 @@ vec3 shadeSurface(GSurface s, vec3 V, vec3 L, vec3 radiance, float wrap)
     float NdotL = dot(N, L);
     float diffuseTerm = clamp((NdotL + wrap) / (1.0 + wrap), 0.0, 1.0);
     NdotL = max(NdotL, 0.0);
-    vec3 H = normalize(L + V);
-    float NdotH = max(dot(N, H), 0.0);
-    float LdotH = max(dot(L, H), 0.0);
+    // Light straight behind the surface from the eye leaves no half vector: no lobe then.
+    vec3 halfway = L + V;
+    vec3 H = halfway * inversesqrt(max(dot(halfway, halfway), 1e-12));
+    float NdotH = clamp(dot(N, H), 0.0, 1.0);
+    // Rounding can take a dot of unit vectors just past 1; pow of a negative base is undefined
+    // (NaN on most drivers), and one NaN texel spreads through every blur after it.
+    float LdotH = clamp(dot(L, H), 0.0, 1.0);
     float power = specularPower(s.gloss);
     float fresnel = s.specular + (1.0 - s.specular) * pow(1.0 - LdotH, 5.0);
     float lobe = (power + 8.0) / 8.0 * pow(NdotH, power);

@@ -1,39 +1,34 @@
 #version 330 core
-// A rain drop from its record: it starts at its position (48 up) and falls along its velocity
-// (down, with a little drift) at its own speed, wrapping back to the top each time it has
-// fallen the whole height, for as long as it lives. Its phase staggers the drops over the
-// height. Sizes are centimetres.
-in vec3 POSITION; // where the drop starts, at the top
+// A rain record from its buffer, handed whole to the geometry stage, which turns it into a
+// cluster of drops: each starts at the record's position (48 up) plus its own offset, falls along
+// the record's velocity (down, with a little drift) at the record's speed, and wraps back to the
+// top each time it has fallen the whole height, for as long as the record lives. Sizes are
+// centimetres.
+in vec3 POSITION; // where the cluster starts, at the top
 in vec3 NORMAL;   // direction of fall per unit of height: (drift x, -1, drift z)
 in vec3 COLOR;    // phase (height already fallen at birth), speed (per beat), 0
 in vec3 TANGENT;  // size, birth time, death time
 
-out Drop {
-    vec3 head;     // view space, the leading end
-    vec3 tail;
-    float width;   // world units
-    float strength;
-} drop;
+out Record {
+    vec3 top;
+    vec3 fall;
+    float phase;
+    float speed;
+    float size;
+    float age;   // beats since birth; negative before it
+    float alive;
+} record;
 
-uniform mat4 ModelViewMatrix;
 uniform float time;
-
-const float fallHeight = 48.0;
 
 void main()
 {
-    float phase = COLOR.x, speed = COLOR.y;
-    float size = TANGENT.x, birth = TANGENT.y, death = TANGENT.z;
-    bool alive = time >= birth && time <= death;
-    float fallen = mod(phase + speed * max(time - birth, 0.0), fallHeight);
-    // A streak as long as the drop falls in about a thirtieth of a second, plus the drop.
-    float streak = 0.15 + 0.08 * speed;
-
-    vec3 head = POSITION + NORMAL * fallen;
-    drop.head = (ModelViewMatrix * vec4(head, 1.0)).xyz;
-    drop.tail = (ModelViewMatrix * vec4(head - NORMAL * streak, 1.0)).xyz;
-    drop.width = size * 0.0004;
-    // Fresh at the top after a wrap, a drop fades in over its first metres.
-    drop.strength = alive ? smoothstep(0.0, 3.0, fallen) : 0.0;
-    gl_Position = vec4(drop.head, 1.0);
+    record.top = POSITION;
+    record.fall = NORMAL;
+    record.phase = COLOR.x;
+    record.speed = COLOR.y;
+    record.size = TANGENT.x;
+    record.age = time - TANGENT.y;
+    record.alive = (time >= TANGENT.y && time <= TANGENT.z) ? 1.0 : 0.0;
+    gl_Position = vec4(POSITION, 1.0);
 }

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -131,6 +134,67 @@ TEST(IntroGLTest, BuildsTheIntroAndReadsItsCacheBackByteForByte)
     OutputStream written;
     ASSERT_TRUE(intro.writeCache(written));
     EXPECT_EQ(written.data(), stored.data());
+}
+
+// A content set whose scene or cache file is missing or damaged: the intro refuses to start with
+// a line that names the file, and nothing crashes.
+TEST(IntroGLTest, AMissingOrDamagedSceneOrCacheFileFailsTheStartByName)
+{
+    IntroWorld world;
+    REQUIRE_GL_CONTEXT(world.gl);
+    ASSERT_TRUE(world.loaded) << world.gl.logText();
+    InputStream stored;
+    ASSERT_TRUE(stored.open("data/intro.dat"));
+    const std::vector<uint8_t>& cache = stored.data();
+    const std::string scene = readFile("data/scenes/intro.lwz");
+    ASSERT_GT(cache.size(), 100u);
+
+    // The same content with its own scenes directory and cache file, written per case.
+    ASSERT_EQ(unlink("data"), 0);
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    ASSERT_EQ(mkdir("data/scenes", 0755), 0);
+    for (const char* entry : {"demo.xml", "textures", "models", "shaders", "music"})
+        ASSERT_EQ(symlink((std::string(HALCYON_DATA "/") + entry).c_str(),
+                          (std::string("data/") + entry).c_str()),
+                  0);
+    auto write = [](const char* path, const void* bytes, size_t size) {
+        FILE* file = std::fopen(path, "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes, 1, size, file);
+        std::fclose(file);
+    };
+    std::vector<uint8_t> wrongTag = cache;
+    std::memcpy(wrongTag.data(), "BLIX", 4);
+
+    const struct {
+        const char* name;
+        bool withScene;
+        std::string sceneText;
+        const std::vector<uint8_t>* cacheBytes;
+        size_t cacheSize;
+        const char* line;
+    } cases[] = {
+        {"no scene file", false, "", &cache, cache.size(), "unable to read the scene file data/scenes/intro.lwz"},
+        {"a scene file of noise", true, "not a scene\n\x01\x02", &cache, cache.size(), "unable to read the scene file"},
+        {"no cache file", true, scene, nullptr, 0, "unable to open the cache file data/intro.dat"},
+        {"a cache of the wrong kind", true, scene, &wrongTag, wrongTag.size(), "is incomplete or damaged"},
+        {"a cache cut inside the blit block", true, scene, &cache, 40, "is incomplete or damaged"},
+        {"a cache without its exposure envelope", true, scene, &cache, cache.size() - 30, "is incomplete or damaged"},
+        {"an empty cache", true, scene, &cache, 0, "intro.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink("data/scenes/intro.lwz");
+        unlink("data/intro.dat");
+        if (c.withScene)
+            write("data/scenes/intro.lwz", c.sceneText.data(), c.sceneText.size());
+        if (c.cacheBytes)
+            write("data/intro.dat", c.cacheBytes->data(), c.cacheSize);
+        EXPECT_FALSE(world.initiate());
+        world.intro->terminate();
+        EXPECT_NE(world.gl.logText().find(c.line), std::string::npos) << world.gl.logText();
+        EXPECT_FALSE(world.intro->blitEngine) << "released with the failed start";
+    }
 }
 
 TEST(IntroGLTest, IntroFramesAllocateNothingOnceRunning)

@@ -149,10 +149,16 @@ TEST(ApplicationGLTest, RefusedFullScreenModeFallsBackToWindow)
 }
 
 // Mesa reports only the version it is told to: a request for 4.3 then fails for real.
+// Mesa offers OpenGL 3.3 at most while this lives; later tests in the same process get 4.3 again.
+struct DriverVersion33 {
+    DriverVersion33() { setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1); }
+    ~DriverVersion33() { unsetenv("MESA_GL_VERSION_OVERRIDE"); }
+};
+
 TEST(ApplicationGLTest, DriverWithoutRequestedVersionFailsWithoutTryingAnother)
 {
     ScopedWorkDir work;
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    const DriverVersion33 driver;
     MessageBoxRecorder boxes;
     {
         Halcyon demo;
@@ -173,7 +179,7 @@ TEST(ApplicationGLTest, DriverWithoutRequestedVersionFailsWithoutTryingAnother)
 TEST(ApplicationGLTest, VersionCheckNamesOnlyTheRequestedFlag)
 {
     ScopedWorkDir work;
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    const DriverVersion33 driver;
     int missing43 = -1, outOfTable = -1, present33 = -1;
     ScriptedApplication app(smallWindow());
     app.initiateHook = [&](ScriptedApplication& a) {

@@ -102,8 +102,9 @@ WRAPPED(glDrawArrays, (GLenum a, GLint b, GLsizei c), (a, b, c))
         GLCalls::Recorder{"gl" #Name} args;                                                        \
         return real_gl##Name args;                                                                 \
     }
+// Every context's glewInit puts the driver's pointers back: swap again whenever they are there.
 #define INSTALL(Name)                                                                              \
-    if (!real_gl##Name) {                                                                          \
+    if (__glew##Name != counted_gl##Name) {                                                        \
         real_gl##Name = __glew##Name;                                                              \
         __glew##Name = counted_gl##Name;                                                           \
     }

@@ -51,16 +51,7 @@ void addTexture(MaterialBuilder& builder, const std::string& sampler, const std:
 
 Ref<Material> setMaterial(Program* program, const std::string& set)
 {
-    MaterialBuilder builder;
-    builder.begin(true, false);
-    builder.setProgram(program);
-    addTexture(builder, "diffuse", set + "-diff");
-    addTexture(builder, "specular", set + "-spec");
-    addTexture(builder, "bump", set + "-dot3");
-    addTexture(builder, "emissive", "black");
-    addTexture(builder, "detail", "detail02");
-    addTexture(builder, "detailbump", "detail02-dot3");
-    return builder.finish();
+    return buildDetailMaterial(program, set + "-diff", set + "-spec", set + "-dot3", "black");
 }
 
 // A material per sub-mesh with the mesh's array under it, and under that one SubModel per
@@ -83,26 +74,10 @@ bool buildModel(const char* caller, const std::string& meshName, Program* progra
         log->printf("%s: mesh %s has %d sub-meshes, its texture sets name %d", caller,
                     meshName.c_str(), static_cast<int>(mesh->bins.size()),
                     static_cast<int>(sets.size()));
-    Ref<VertexArrayObject> array = meshArray(program, mesh);
-    for (size_t k = 0; k < count; ++k) {
-        Ref<Material> material = setMaterial(program, sets[k]);
-        addChild(parent, material.get(), true);
-        Ref<VAOModel> model = new VAOModel(array.get());
-        setFirstChild(material.get(), model.get());
-        if (!placements) {
-            addChild(model.get(), new SubModel(mesh->bins[k]), true);
-            continue;
-        }
-        for (const Placement& placement : *placements) {
-            Ref<SubModel> copy = new SubModel(mesh->bins[k]);
-            mat4Copy(placement.matrix, copy->transform.localMatrix);
-            mat4Copy(placement.matrix, copy->transform.worldMatrix);
-            const float origin[3] = {0, 0, 0};
-            mat4TransformPoint(placement.matrix, origin, copy->transform.worldPosition);
-            copy->transform.flags = LocalCached | WorldCached;
-            addChild(model.get(), copy.get(), true);
-        }
-    }
+    std::vector<Ref<Material>> materials;
+    for (size_t k = 0; k < count; ++k)
+        materials.push_back(setMaterial(program, sets[k]));
+    addMeshModels(*mesh, materials, parent, placements);
     return true;
 }
 
@@ -155,6 +130,52 @@ const std::vector<std::string>& townTextureSets(const std::string& meshName)
     static const std::vector<std::string> none;
     auto it = tables.find(meshName);
     return it == tables.end() ? none : it->second;
+}
+
+Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
+                                  const std::string& specular, const std::string& bump,
+                                  const std::string& emissive, const float* detailParams)
+{
+    MaterialBuilder builder;
+    builder.begin(true, detailParams != nullptr);
+    builder.setProgram(program);
+    addTexture(builder, "diffuse", diffuse);
+    addTexture(builder, "specular", specular);
+    addTexture(builder, "bump", bump);
+    addTexture(builder, "emissive", emissive);
+    addTexture(builder, "detail", "detail02");
+    addTexture(builder, "detailbump", "detail02-dot3");
+    if (detailParams)
+        builder.addVector2("detailParams", detailParams);
+    return builder.finish();
+}
+
+void addMeshModels(Mesh& mesh, const std::vector<Ref<Material>>& materials, Node* parent,
+                   const std::vector<Placement>* placements)
+{
+    if (materials.empty())
+        return;
+    Ref<VertexArrayObject> array = meshArray(materials.front()->program.get(), &mesh);
+    const size_t count = std::min(materials.size(), mesh.bins.size());
+    for (size_t k = 0; k < count; ++k) {
+        Material* material = materials[k].get();
+        addChild(parent, material, true);
+        Ref<VAOModel> model = new VAOModel(array.get());
+        setFirstChild(material, model.get());
+        if (!placements) {
+            addChild(model.get(), new SubModel(mesh.bins[k]), true);
+            continue;
+        }
+        for (const Placement& placement : *placements) {
+            Ref<SubModel> copy = new SubModel(mesh.bins[k]);
+            mat4Copy(placement.matrix, copy->transform.localMatrix);
+            mat4Copy(placement.matrix, copy->transform.worldMatrix);
+            const float origin[3] = {0, 0, 0};
+            mat4TransformPoint(placement.matrix, origin, copy->transform.worldPosition);
+            copy->transform.flags = LocalCached | WorldCached;
+            addChild(model.get(), copy.get(), true);
+        }
+    }
 }
 
 bool buildTown(Program* program, Node* parent)

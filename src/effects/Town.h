@@ -11,6 +11,7 @@
 
 #include "LightwaveSceneLoader.h"
 #include "rend/Material.h"
+#include "rend/Mesh.h"
 #include "scene/Model.h"
 
 #include <cstdint>
@@ -34,6 +35,19 @@ std::vector<Placement> collectPlacements(const std::string& name,
 // The texture set of every sub-mesh of a town mesh, in sub-mesh order; empty for other names.
 // A set T stands for the textures T-diff, T-spec and T-dot3.
 const std::vector<std::string>& townTextureSets(const std::string& meshName);
+
+// A G-buffer material on program with the town's texture slots: "diffuse", "specular", "bump",
+// "emissive" and the detail pair ("detail02", "detail02-dot3"), plus "detailParams" (2 floats,
+// read live) when given. A texture the registry lacks is logged and its sampler left unbound.
+Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
+                                  const std::string& specular, const std::string& bump,
+                                  const std::string& emissive, const float* detailParams = nullptr);
+
+// Under parent, for each sub-mesh k that has a material: materials[k], then the mesh's vertex
+// array (one, built on the first material's program), then one SubModel of sub-mesh k per
+// placement, or one untransformed without placements. The materials must all be present.
+void addMeshModels(Mesh& mesh, const std::vector<Ref<Material>>& materials, Node* parent,
+                   const std::vector<Placement>* placements = nullptr);
 
 // The "scene" mesh once, untransformed, one SubModel per sub-mesh. False (after a log line) when
 // the program, the parent or the mesh is missing.

@@ -7,9 +7,7 @@
 #include "Registries.h"
 #include "Stream.h"
 #include "effects/Town.h"
-#include "rend/VertexArrayObject.h"
 #include "scene/Light.h"
-#include "scene/Model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +56,6 @@ bool DemoScene::readCache(InputStream& stream)
         || !stream.readFloat(detail[1]) || !exposureEnvelope->read(stream)
         || !readSceneBlocks(stream))
         return false;
-    blitEngine->updateProgramIndex();
     cameraSelect = select;
     exposure = exposureEnvelope;
     detailParams[0] = detail[0];
@@ -211,42 +208,19 @@ Ref<Material> DemoScene::detailMaterial(const std::string& programName, const st
         Log::instance()->printf("%s: missing program %s", sceneName.c_str(), programName.c_str());
         return nullptr;
     }
-    MaterialBuilder builder;
-    builder.begin(true, true);
-    builder.setProgram(program);
-    const std::pair<const char*, const std::string*> textures[] = {
-        {"diffuse", &diffuse}, {"specular", &specular}, {"bump", &bump}, {"emissive", &emissive},
-    };
-    const std::string detail = "detail02", detailBump = "detail02-dot3";
-    for (const auto& [sampler, texture] : textures)
-        builder.addTexture(sampler, *texture);
-    builder.addTexture("detail", detail);
-    builder.addTexture("detailbump", detailBump);
-    builder.addVector2("detailParams", detailParams);
-    return builder.finish();
+    return buildDetailMaterial(program, diffuse, specular, bump, emissive, detailParams);
 }
 
 bool DemoScene::addMesh(Node* parent, const std::string& meshName,
                         const std::vector<Ref<Material>>& materials)
 {
     Mesh* mesh = meshRegistry().find(meshName);
-    if (!mesh || materials.empty() || !materials.front()) {
+    const bool complete = std::all_of(materials.begin(), materials.end(),
+                                      [](const Ref<Material>& m) { return m != nullptr; });
+    if (!mesh || materials.empty() || !complete) {
         Log::instance()->printf("%s: unable to build the mesh %s", sceneName.c_str(), meshName.c_str());
         return false;
     }
-    Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
-        materials.front()->program.get(), mesh->vertexBuffer.get(), mesh->indexBuffer.get());
-    if (!array)
-        return false;
-    array->owned = mesh;
-    const size_t count = std::min(materials.size(), mesh->bins.size());
-    for (size_t k = 0; k < count; ++k) {
-        if (!materials[k])
-            return false;
-        addChild(parent, materials[k].get(), true);
-        Ref<VAOModel> model = new VAOModel(array.get());
-        addChild(materials[k].get(), model.get(), true);
-        addChild(model.get(), new SubModel(mesh->bins[k]), true);
-    }
+    addMeshModels(*mesh, materials, parent);
     return true;
 }

@@ -3,6 +3,7 @@
 // post pass of the blit engine, for each post configuration at 640x360 and 1280x720. Figures
 // only: run korvex_bench --benchmark_filter=Deferred on a display.
 #include "../deferred/DeferredWorld.h"
+#include "../post/PostLook.h"
 #include "BenchWorld.h"
 
 #include "Log.h"
@@ -55,20 +56,10 @@ struct PassTimer : BlitEngine::PassObserver {
     Query* open = nullptr;
 };
 
-// The post configurations the frame tests show, by their blit flags.
-const struct {
-    const char* name;
-    uint8_t flags[BlitEngine::FlagCount];
-} postConfigurations[] = {
-    {"none", {0, 0, 0, 0, 0, 0, 0}},         {"glow", {0, 1, 0, 0, 0, 0, 0}},
-    {"lightstreaks", {0, 0, 1, 0, 0, 0, 0}}, {"radialblur", {0, 0, 0, 0, 0, 0, 1}},
-    {"dof", {0, 0, 0, 0, 1, 0, 0}},          {"motionblur", {0, 0, 0, 0, 1, 1, 0}},
-};
-
 void DeferredFrame(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    const auto& configuration = postConfigurations[state.range(2)];
+    const auto& configuration = postworld::configurations[state.range(2)];
     state.SetLabel(configuration.name);
     BenchWorld world;
     if (!world.context || !deferredworld::loadContent(BenchWorld::builtData(), width, height, true)
@@ -88,13 +79,8 @@ void DeferredFrame(benchmark::State& state)
         scene->terminate();
         return;
     }
-    // What a part sets up: two depth-of-field iterations, gamma 2.2, some grain and a focus.
-    blit->passCounts[0] = 2;
-    blit->gammaParams[1] = 2.2f;
-    blit->noiseParams[2] = 0.02f;
-    blit->dofParams[0] = 14.0f, blit->dofParams[1] = 3.0f, blit->dofParams[2] = 12.0f;
-    std::copy(std::begin(configuration.flags), std::end(configuration.flags), blit->flags);
-    blit->updateProgramIndex();
+    postworld::partLook(*blit, 0.02f, 14.0f, 3.0f, 12.0f);
+    postworld::configure(*blit, configuration);
     scene->blitEngine = blit;
     PassTimer timer;
     blit->passObserver = &timer;
@@ -130,7 +116,7 @@ void DeferredFrame(benchmark::State& state)
 void postArguments(benchmark::internal::Benchmark* benchmark)
 {
     for (const std::pair<int, int>& size : {std::pair<int, int>{640, 360}, std::pair<int, int>{1280, 720}})
-        for (int c = 0; c < static_cast<int>(std::size(postConfigurations)); ++c)
+        for (int c = 0; c < static_cast<int>(std::size(postworld::configurations)); ++c)
             benchmark->Args({size.first, size.second, c});
 }
 

@@ -4,73 +4,37 @@
 // a camera). Header only, so the benchmark needs no test library.
 #pragma once
 
-#include "ContentLoader.h"
 #include "Matrix.h"
 #include "Registries.h"
 #include "deferred/DeferredScene.h"
 #include "rend/Material.h"
 #include "scene/Model.h"
 
-#include <tinyxml2.h>
+#include "../support/TrimmedContent.h"
 
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace deferredworld {
 
 // The built description with only what the deferred scene names: every render target, the
 // "deferred/" programs and the light textures; withPost adds the "post/" programs and the
-// post lookups ("noise", "color_map"). The data directories are linked, not copied.
-inline bool writeDescription(const std::string& builtData, bool withPost = false)
-{
-    tinyxml2::XMLDocument document;
-    if (document.LoadFile((builtData + "/demo.xml").c_str()) != tinyxml2::XML_SUCCESS)
-        return false;
-    tinyxml2::XMLElement* demo = document.FirstChildElement("demo");
-    if (!demo)
-        return false;
-    auto keepOnly = [&](const char* section, auto keep) {
-        tinyxml2::XMLElement* element = demo->FirstChildElement(section);
-        for (tinyxml2::XMLElement* child = element ? element->FirstChildElement() : nullptr; child;) {
-            tinyxml2::XMLElement* next = child->NextSiblingElement();
-            if (!keep(child))
-                element->DeleteChild(child);
-            child = next;
-        }
-    };
-    auto named = [](const tinyxml2::XMLElement* e) {
-        const char* name = e->Attribute("name");
-        return std::string(name ? name : "");
-    };
-    keepOnly("shaders", [&](const tinyxml2::XMLElement* e) {
-        return named(e).rfind("deferred/", 0) == 0 || (withPost && named(e).rfind("post/", 0) == 0);
-    });
-    keepOnly("textures", [&](const tinyxml2::XMLElement* e) {
-        return named(e) == "pointlight" || named(e) == "cubemaps/viruslight"
-            || (withPost && (named(e) == "noise" || named(e) == "color_map"));
-    });
-    keepOnly("models", [](const tinyxml2::XMLElement*) { return false; });
-    mkdir("data", 0755);
-    for (const char* directory : {"shaders", "textures", "music"})
-        if (symlink((builtData + "/" + directory).c_str(), (std::string("data/") + directory).c_str()) != 0)
-            return false;
-    return document.SaveFile("data/demo.xml") == tinyxml2::XML_SUCCESS;
-}
-
-// Loads that description at the given screen size (working directory: a fresh one).
+// post lookups ("noise", "color_map"). Loaded at the given screen size.
 inline bool loadContent(const std::string& builtData, int width, int height, bool withPost = false)
 {
-    if (!writeDescription(builtData, withPost))
-        return false;
-    ContentContext context;
-    context.screenWidth = width;
-    context.screenHeight = height;
-    SongSettings song;
-    return loadContentFromXML("data/demo.xml", context, song);
+    auto startsWith = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    return loadTrimmedContent(
+        builtData, width, height,
+        [&](const std::string& name) {
+            return startsWith(name, "deferred/") || (withPost && startsWith(name, "post/"));
+        },
+        [&](const std::string& name) {
+            return name == "pointlight" || name == "cubemaps/viruslight"
+                || (withPost && (name == "noise" || name == "color_map"));
+        },
+        [](const std::string&) { return false; });
 }
 
 // Triangle meshes with positions and normals (stride 24), 16-bit indices.

@@ -256,26 +256,6 @@ void PostWorld::setCamera(BlitEngine& engine, float cameraShiftX)
 
 namespace postworld {
 
-const Configuration configurations[6] = {
-    {"none", {0, 0, 0, 0, 0, 0, 0}},         {"glow", {0, 1, 0, 0, 0, 0, 0}},
-    {"lightstreaks", {0, 0, 1, 0, 0, 0, 0}}, {"radialblur", {0, 0, 0, 0, 0, 0, 1}},
-    {"dof", {0, 0, 0, 0, 1, 0, 0}},          {"motionblur", {0, 0, 0, 0, 1, 1, 0}},
-};
-
-void partLook(BlitEngine& engine, float grain, float focus, float sharp, float fullBlur)
-{
-    engine.passCounts[0] = 2;
-    engine.gammaParams[1] = 2.2f;
-    engine.noiseParams[2] = grain;
-    engine.dofParams[0] = focus, engine.dofParams[1] = sharp, engine.dofParams[2] = fullBlur;
-}
-
-void configure(BlitEngine& engine, const Configuration& configuration)
-{
-    std::copy(std::begin(configuration.flags), std::end(configuration.flags), engine.flags);
-    engine.updateProgramIndex();
-}
-
 bool buildPrograms(const GLTestContext& gl)
 {
     ShaderLoader loader;

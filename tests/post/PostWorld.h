@@ -6,6 +6,7 @@
 #include "Registries.h"
 #include "deferred/DeferredScene.h"
 #include "post/BlitEngine.h"
+#include "post/PostLook.h"
 #include "rend/Device.h"
 #include "rend/Texture2D.h"
 #include "support/GLTestContext.h"
@@ -36,25 +37,6 @@ float luminance(const std::vector<uint8_t>& rgba, int width, std::array<int, 2> 
 // nothing occludes, dark where SSAO found geometry.
 void writeOcclusionPNG(const std::string& name, int width, int height);
 
-// The post configurations every frame test shows, by their blit flags.
-struct Configuration {
-    const char* name;
-    uint8_t flags[7];
-    bool moving() const { return flags[BlitEngine::FlagDepthOfField] && flags[BlitEngine::FlagMotionBlur]; }
-    // Motion blur shows through the depth-of-field mix; with it, the whole frame takes it.
-    void applyFocus(BlitEngine& engine, float focus, float sharp, float fullBlur) const
-    {
-        engine.dofParams[0] = moving() ? 0.0f : focus;
-        engine.dofParams[1] = moving() ? 0.0f : sharp;
-        engine.dofParams[2] = moving() ? 1e-3f : fullBlur;
-    }
-};
-extern const Configuration configurations[6];
-// What a demo part sets up (two depth-of-field blur iterations, gamma 2.2), plus film grain and
-// the depth-of-field focus (distance, sharp half-depth, distance of full blur).
-void partLook(BlitEngine& engine, float grain, float focus, float sharp, float fullBlur);
-// Chooses the configuration's flags (and with them the composite).
-void configure(BlitEngine& engine, const Configuration& configuration);
 } // namespace postworld
 
 struct PostWorld {

@@ -21,13 +21,41 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Window findWindowNamed(Display* display, Window root, const char* title)
+// Other tests open and close windows on the same display while this one searches, so a window
+// may vanish between listing and asking for its name: such errors are expected, not fatal.
+int ignoreVanishedWindows(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+long windowProcess(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success && data) {
+        if (format == 32 && count == 1)
+            pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+// The window with this title that belongs to the given process: another test may run its own
+// copy of the demo, under the same title, on the same display.
+Window findWindowOf(Display* display, Window root, const char* title, pid_t owner)
 {
     char* name = nullptr;
     if (XFetchName(display, root, &name) && name) {
         const bool match = std::strcmp(name, title) == 0;
         XFree(name);
-        if (match)
+        if (match && windowProcess(display, root) == owner)
             return root;
     }
     Window parent = 0, rootReturn = 0, *children = nullptr;
@@ -35,7 +63,7 @@ Window findWindowNamed(Display* display, Window root, const char* title)
     Window found = 0;
     if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count && !found; ++i)
-            found = findWindowNamed(display, children[i], title);
+            found = findWindowOf(display, children[i], title, owner);
         if (children)
             XFree(children);
     }
@@ -72,6 +100,7 @@ bool waitFor(const std::function<bool()>& condition, double seconds)
 TEST(HalcyonRunTest, StartsRendersAndQuitsWhenItsWindowIsClosed)
 {
     ScopedWorkDir work;
+    XSetErrorHandler(ignoreVanishedWindows);
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "needs a display (make test starts Xvfb)";
 
@@ -88,7 +117,7 @@ TEST(HalcyonRunTest, StartsRendersAndQuitsWhenItsWindowIsClosed)
     Window window = 0;
     const bool started = waitFor(
         [&] {
-            window = findWindowNamed(display, DefaultRootWindow(display), "Orlem / Zarnith");
+            window = findWindowOf(display, DefaultRootWindow(display), "Orlem / Zarnith", child);
             // playing: the loading screen has faded out and the music has started
             const std::string log = readFile("log.txt");
             return window && log.find("[initiate]") != log.rfind("[initiate]");

@@ -72,6 +72,7 @@ private:
     void handToBlitEngine(Device* device, const float* projection, const float* projectionInverse,
                           float time);
     void renderBlitEngine(Device* device);
+    void drawLights(Device* device);
     void bindLightProgram(Device* device, int32_t index);
     void drawShadowedSpots(Device* device, int32_t shadowed, int32_t count);
     void drawCubeLights(Device* device, const float* view);

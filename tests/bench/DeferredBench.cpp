@@ -1,15 +1,15 @@
 // Frame time of the deferred test scene (a floor, shapes, one light of every kind) on the
-// current driver, split by GPU timer queries into the G-buffer pass, the light pass and each
-// post pass of the blit engine, for each post configuration at 640x360 and 1280x720. Figures
+// current driver, split by GPU timer queries into the G-buffer pass, the light pass, the overlay
+// and each post pass of the blit engine, for each post configuration at 640x360 and 1280x720. Figures
 // only: run korvex_bench --benchmark_filter=Deferred on a display.
 #include "../deferred/DeferredWorld.h"
 #include "../post/PostLook.h"
 #include "BenchWorld.h"
+#include "PassTimer.h"
 
 #include "Log.h"
 #include "parts/GeneratedTextures.h"
 #include "post/BlitEngine.h"
-#include "rend/Query.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,43 +18,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace {
-
-// One elapsed-time query per pass name, reused frame after frame; read after the frame.
-struct PassTimer : BlitEngine::PassObserver {
-    void beginPass(const char* name) override
-    {
-        Ref<Query>& query = queries[name];
-        if (!query) {
-            query = new Query(4);
-            query->create();
-        }
-        order.push_back(name);
-        query->begin();
-        open = query.get();
-    }
-    void endPass() override { open->end(); }
-    // Seconds of each pass this frame, added to totals; read as 64 bits (Query::getResult reads
-    // 32, which clamps at 4.3 s). Waiting for the results ends the frame on the GPU too.
-    double collect(std::map<std::string, double>& totals)
-    {
-        double sum = 0;
-        for (const std::string& name : order) {
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(queries[name]->name, GL_QUERY_RESULT, &ns);
-            totals[name] += static_cast<double>(ns) * 1e-9;
-            sum += static_cast<double>(ns) * 1e-9;
-        }
-        order.clear();
-        return sum;
-    }
-
-    std::map<std::string, Ref<Query>> queries;
-    std::vector<std::string> order;
-    Query* open = nullptr;
-};
 
 void DeferredFrame(benchmark::State& state)
 {
@@ -91,12 +56,8 @@ void DeferredFrame(benchmark::State& state)
         scene->update(0.0f, 0.0f);
         scene->prepareCamera(device.get(), 0.0f);
         scene->fillLightBuffer();
-        timer.beginPass("gbuffer");
         scene->renderGBuffer(device.get());
-        timer.endPass();
-        timer.beginPass("lights");
         scene->renderLights(device.get(), 0.0f);
-        timer.endPass();
         blit->render(*device);
         return timer.collect(totals);
     };

@@ -8,11 +8,14 @@
 #include "ImageWriter.h"
 #include "rend/Texture2D.h"
 #include "support/GLTestContext.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
 #include <sys/stat.h>
 
 using namespace deferredworld;
@@ -180,6 +183,73 @@ TEST_F(DeferredLightingGLTest, APointLightEndsAtItsRange)
     pixelOf(spot[0] + 2.8f, 0, spot[1], beyond[0], beyond[1]);
     EXPECT_GT(frame.luminance(inside[0], inside[1]), 0.0f);
     EXPECT_EQ(frame.luminance(beyond[0], beyond[1]), 0.0f);
+}
+
+TEST_F(DeferredLightingGLTest, APointLightsScreenRectangleHoldsEverythingItReaches)
+{
+    // The geometry stage draws a light over its sphere's outline on screen. Wherever the sphere
+    // stands to the eye (far ahead; reaching past the eye's plane beside it; around the eye;
+    // centred behind the eye's plane; partly off the frame), every visible surface facing the
+    // light within 97 % of its range is lit (a rectangle 5 % too tight misses some), and
+    // nothing beyond the range is. The reference is worked out from the G-buffer.
+    const struct { const char* name; float x, y, z, range; } cases[] = {
+        {"far ahead", -6.5f, 1.5f, -3.0f, 3.0f},
+        {"reaching past the eye's plane", 7.0f, 3.0f, 13.0f, 10.0f},
+        {"around the eye", 2.0f, 6.0f, 9.0f, 12.0f},
+        {"centred behind the eye's plane", 16.0f, 2.0f, 21.0f, 19.4f},
+        {"off the frame's corner", 11.0f, 1.5f, 9.0f, 6.0f},
+    };
+    auto* point = static_cast<PointLight*>(scene->lights[scene->kindStart[PointLightKind]]);
+    const float down[3] = {0, -1, 0};
+    const size_t texels = static_cast<size_t>(frameWidth) * frameHeight;
+    std::vector<float> depth(texels), normals(texels * 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeLight(point, c.x, c.y, c.z, down);
+        point->range = c.range;
+        const Frame frame = draw(PointLightKind);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene->gbuffer->name);
+        glReadPixels(0, 0, frameWidth, frameHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        glReadBuffer(GL_COLOR_ATTACHMENT1);
+        glReadPixels(0, 0, frameWidth, frameHeight, GL_RGBA, GL_FLOAT, normals.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+
+        const float* view = scene->camera->view;
+        float lightView[3];
+        for (int r = 0; r < 3; ++r)
+            lightView[r] = view[4 * r] * c.x + view[4 * r + 1] * c.y + view[4 * r + 2] * c.z + view[4 * r + 3];
+        float inverse[16];
+        mat4Inverse(scene->camera->projection, inverse);
+        int reached = 0, unlit = 0, litBeyond = 0;
+        for (int y = 0; y < frameHeight; ++y)
+            for (int x = 0; x < frameWidth; ++x) {
+                const size_t i = static_cast<size_t>(y) * frameWidth + x;
+                if (depth[i] >= 1.0f)
+                    continue;
+                float p[3];
+                viewPositionOfTexel(inverse, x, y, frameWidth, frameHeight, depth[i], p);
+                float toLight[3], distance = 0, facing = 0, normalLength = 0;
+                for (int k = 0; k < 3; ++k) {
+                    toLight[k] = lightView[k] - p[k];
+                    distance += toLight[k] * toLight[k];
+                    normalLength += normals[i * 4 + k] * normals[i * 4 + k];
+                }
+                distance = std::sqrt(distance);
+                for (int k = 0; k < 3; ++k)
+                    facing += normals[i * 4 + k] * toLight[k];
+                facing /= distance * std::sqrt(normalLength);
+                const float lit = frame.luminance(x, y);
+                if (distance < 0.97f * c.range && facing > 0.1f) {
+                    ++reached;
+                    unlit += lit <= 0.0f;
+                } else if (distance > 1.01f * c.range) {
+                    litBeyond += lit > 0.0f;
+                }
+            }
+        EXPECT_GT(reached, 1000) << "the case shows the light on screen";
+        EXPECT_EQ(unlit, 0) << "of " << reached << " texels in reach";
+        EXPECT_EQ(litBeyond, 0);
+    }
 }
 
 TEST_F(DeferredLightingGLTest, ThePolishedSphereShowsItsHighlight)

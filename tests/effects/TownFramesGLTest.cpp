@@ -320,13 +320,9 @@ TEST(TownFramesGLTest, TownAtDuskWithTheSkylineBehindIt)
                     skyLit += added > 1e-4f;
                     continue;
                 }
-                const float ndc[4] = {(x + 0.5f) / frameWidth * 2 - 1, (y + 0.5f) / frameHeight * 2 - 1,
-                                      depth[i] * 2 - 1, 1};
-                float p[4] = {0, 0, 0, 0};
-                for (int r = 0; r < 4; ++r)
-                    for (int k = 0; k < 4; ++k)
-                        p[r] += inverse[r * 4 + k] * ndc[k];
-                const float distance = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) / p[3];
+                float p[3];
+                viewPositionOfTexel(inverse, x, y, frameWidth, frameHeight, depth[i], p);
+                const float distance = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
                 if (distance < 250.0f) {
                     ++near;
                     nearChanged += std::fabs(added) > 1e-6f;

@@ -80,3 +80,17 @@ std::vector<std::string>& MessageBoxRecorder::texts()
     static std::vector<std::string> recorded;
     return recorded;
 }
+
+void viewPositionOfTexel(const float inverseProjection[16], int x, int y, int width, int height,
+                         float depth, float position[3])
+{
+    const float ndc[4] = {(static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2 - 1,
+                          (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2 - 1,
+                          depth * 2 - 1, 1};
+    float p[4] = {0, 0, 0, 0};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            p[r] += inverseProjection[4 * r + k] * ndc[k];
+    for (int k = 0; k < 3; ++k)
+        position[k] = p[k] / p[3];
+}

@@ -24,6 +24,12 @@ std::vector<std::string> readLines(const std::string& path);
 // Index of the first line equal to text (ignoring leading tabs) at or after from, or -1.
 int findLine(const std::vector<std::string>& lines, const std::string& text, int from = 0);
 
+// The view-space position (x, y, z) of texel (x, y) of a width x height target, counted from
+// the bottom row as GL reads, at depth-buffer value depth, through the inverse projection
+// (row-major).
+void viewPositionOfTexel(const float inverseProjection[16], int x, int y, int width, int height,
+                         float depth, float position[3]);
+
 // Routes start-up warning boxes into a list for as long as it lives.
 class MessageBoxRecorder {
 public:

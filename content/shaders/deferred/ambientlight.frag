@@ -9,12 +9,14 @@ uniform mat3 ViewNormalMatrix;
 
 void main()
 {
-    GSurface s;
     vec3 P;
-    if (!readSurface(s, P))
+    if (!readPosition(P))
         discard;
+    vec2 uv = gl_FragCoord.xy * viewport;
+    vec4 normalDepth = texture(normal_depth, uv);
+    GSurface s = unpackGBuffer(texture(diffuse_specular, uv), normalDepth);
     vec3 worldNormal = transpose(ViewNormalMatrix) * s.normal;
     float sky = mix(0.35, 1.0, 0.5 + 0.5 * worldNormal.y);
-    float emission = unpackEmission(texture(normal_depth, gl_FragCoord.xy * viewport));
+    float emission = unpackEmission(normalDepth);
     fragColor = vec4(s.albedo * ((1.0 - s.specular) * lightColor * sky + emission), 0.0);
 }

@@ -5,10 +5,10 @@
 
 void main()
 {
-    GSurface s;
     vec3 P;
-    if (!readSurface(s, P))
+    if (!readPosition(P) || !inReach(P, lightPosition, lightParameters.x))
         discard;
+    GSurface s = readGBuffer();
     s.gloss *= 0.75;
     fragColor = vec4(pointLightAt(s, P, lightPosition, lightParameters.x, lightColor, 0.35), 0.0);
 }

@@ -8,10 +8,10 @@ uniform mat4 TextureMatrix;
 
 void main()
 {
-    GSurface s;
     vec3 P;
-    if (!readSurface(s, P))
+    if (!readPosition(P) || !inReach(P, lightPosition, lightParameters.x))
         discard;
+    GSurface s = readGBuffer();
     vec3 local = (TextureMatrix * vec4(P, 1.0)).xyz;
     vec3 filterColor = texture(cubemap, local).rgb;
     fragColor = vec4(pointLightAt(s, P, lightPosition, lightParameters.x, lightColor * filterColor,

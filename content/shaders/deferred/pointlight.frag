@@ -4,9 +4,9 @@
 
 void main()
 {
-    GSurface s;
     vec3 P;
-    if (!readSurface(s, P))
+    if (!readPosition(P) || !inReach(P, lightPosition, lightParameters.x))
         discard;
+    GSurface s = readGBuffer();
     fragColor = vec4(pointLightAt(s, P, lightPosition, lightParameters.x, lightColor, 0.0), 0.0);
 }

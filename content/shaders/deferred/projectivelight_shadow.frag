@@ -6,10 +6,10 @@
 
 void main()
 {
-    GSurface s;
     vec3 P;
-    if (!readSurface(s, P))
+    if (!readPosition(P) || !inReach(P, lightPosition, lightParameters.z))
         discard;
+    GSurface s = readGBuffer();
     vec3 L = normalize(lightPosition - P);
     vec3 filterColor = projectedColor(P) * shadowFactor(P) *
                        coneFactor(L, lightExtra, lightParameters.x, lightParameters.y);

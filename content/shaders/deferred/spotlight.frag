@@ -5,10 +5,10 @@
 
 void main()
 {
-    GSurface s;
     vec3 P;
-    if (!readSurface(s, P))
+    if (!readPosition(P) || !inReach(P, lightPosition, lightParameters.z))
         discard;
+    GSurface s = readGBuffer();
     vec3 L = normalize(lightPosition - P);
     float cone = coneFactor(L, lightExtra, lightParameters.x, lightParameters.y);
     fragColor = vec4(pointLightAt(s, P, lightPosition, lightParameters.z, lightColor * cone, 0.0),

@@ -17,13 +17,34 @@ uniform float projCoeffs[5];
 
 out vec4 fragColor;
 
-bool readSurface(out GSurface surface, out vec3 position)
+// The view-space position under the fragment; false on the background.
+bool readPosition(out vec3 position)
 {
     vec2 uv = gl_FragCoord.xy * viewport;
     float d = texture(depth, uv).r;
-    surface = unpackGBuffer(texture(diffuse_specular, uv), texture(normal_depth, uv));
     position = viewPositionFromDepth(uv * 2.0 - 1.0, d, projCoeffs);
     return d < 1.0;
+}
+
+GSurface readGBuffer()
+{
+    vec2 uv = gl_FragCoord.xy * viewport;
+    return unpackGBuffer(texture(diffuse_specular, uv), texture(normal_depth, uv));
+}
+
+bool readSurface(out GSurface surface, out vec3 position)
+{
+    bool onSurface = readPosition(position);
+    surface = readGBuffer();
+    return onSurface;
+}
+
+// Within range of the light at all: most of a light's screen rectangle is not, and those
+// fragments end before the rest of the G-buffer is read.
+bool inReach(vec3 position, vec3 centre, float range)
+{
+    vec3 offset = position - centre;
+    return dot(offset, offset) < range * range;
 }
 
 // A light at a point: direction, attenuation to range and shading in one place.

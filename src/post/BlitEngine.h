@@ -15,8 +15,9 @@
 class BlitEngine : public Object {
 public:
     // Told around each pass of render, by name ("ssao", "pair", "glow", "light_streaks",
-    // "radial_blur", "dof_blur", "motion_blur", "composite"): a profiler brackets them with
-    // GPU timer queries. The passes never nest.
+    // "radial_blur", "dof_blur", "motion_blur", "composite"), and by the deferred scene that
+    // owns the engine around its own ("gbuffer", "lights", "overlay"): a profiler brackets them
+    // with GPU timer queries. The passes never nest.
     struct PassObserver {
         virtual ~PassObserver() = default;
         virtual void beginPass(const char* name) = 0;

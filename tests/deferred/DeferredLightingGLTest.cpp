@@ -185,39 +185,55 @@ TEST_F(DeferredLightingGLTest, APointLightEndsAtItsRange)
     EXPECT_EQ(frame.luminance(beyond[0], beyond[1]), 0.0f);
 }
 
-TEST_F(DeferredLightingGLTest, APointLightsScreenRectangleHoldsEverythingItReaches)
+TEST_F(DeferredLightingGLTest, ALightsScreenRectangleHoldsEverythingItReaches)
 {
-    // The geometry stage draws a light over its sphere's outline on screen. Wherever the sphere
-    // stands to the eye (far ahead; reaching past the eye's plane beside it; around the eye;
-    // centred behind the eye's plane; partly off the frame), every visible surface facing the
-    // light within 97 % of its range is lit (a rectangle 5 % too tight misses some), and
-    // nothing beyond the range is. The reference is worked out from the G-buffer.
-    const struct { const char* name; float x, y, z, range; } cases[] = {
-        {"far ahead", -6.5f, 1.5f, -3.0f, 3.0f},
-        {"reaching past the eye's plane", 7.0f, 3.0f, 13.0f, 10.0f},
-        {"around the eye", 2.0f, 6.0f, 9.0f, 12.0f},
-        {"centred behind the eye's plane", 16.0f, 2.0f, 21.0f, 19.4f},
-        {"off the frame's corner", 11.0f, 1.5f, 9.0f, 6.0f},
+    // The geometry stage draws a light over the outline on screen of a sphere around what it
+    // can reach: the sphere of range for a point light, the smallest sphere around the cone for
+    // a spot. Wherever that sphere stands to the eye (far ahead; reaching past the eye's plane
+    // beside it; around the eye; centred behind the eye's plane; partly off the frame), every
+    // visible surface facing the light within 97 % of its range (and inside a spot's cone) is
+    // lit, and nothing beyond the range or outside the cone is: a point light's rectangle 5 %
+    // too tight misses texels, and so does a spot's sphere put behind its apex. The reference
+    // is worked out from the G-buffer and the light's own record.
+    const float down[3] = {0, -1, 0}, ahead[3] = {0, -1, -1}, past[3] = {0, -0.6f, -1};
+    const struct { const char* name; int kind; float x, y, z; const float* axis; float range; } cases[] = {
+        {"point far ahead", PointLightKind, -6.5f, 1.5f, -3.0f, down, 3.0f},
+        {"point reaching past the eye's plane", PointLightKind, 7.0f, 3.0f, 13.0f, down, 10.0f},
+        {"point around the eye", PointLightKind, 2.0f, 6.0f, 9.0f, down, 12.0f},
+        {"point centred behind the eye's plane", PointLightKind, 16.0f, 2.0f, 21.0f, down, 19.4f},
+        {"point off the frame's corner", PointLightKind, 11.0f, 1.5f, 9.0f, down, 6.0f},
+        {"spot far ahead", SpotLightKind, 0.0f, 5.0f, 3.0f, down, 7.0f},
+        {"spot beside the eye", SpotLightKind, 3.0f, 9.0f, 12.0f, ahead, 16.0f},
+        {"spot behind the eye shining past it", SpotLightKind, 2.0f, 12.0f, 17.0f, past, 24.0f},
     };
-    auto* point = static_cast<PointLight*>(scene->lights[scene->kindStart[PointLightKind]]);
-    const float down[3] = {0, -1, 0};
     const size_t texels = static_cast<size_t>(frameWidth) * frameHeight;
     std::vector<float> depth(texels), normals(texels * 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        placeLight(point, c.x, c.y, c.z, down);
-        point->range = c.range;
-        const Frame frame = draw(PointLightKind);
+        Light* light = scene->lights[scene->kindStart[c.kind]];
+        placeLight(light, c.x, c.y, c.z, c.axis);
+        if (c.kind == SpotLightKind)
+            static_cast<SpotLight*>(light)->range = c.range;
+        else
+            static_cast<PointLight*>(light)->range = c.range;
+        const Frame frame = draw(c.kind);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene->gbuffer->name);
         glReadPixels(0, 0, frameWidth, frameHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
         glReadBuffer(GL_COLOR_ATTACHMENT1);
         glReadPixels(0, 0, frameWidth, frameHeight, GL_RGBA, GL_FLOAT, normals.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 
-        const float* view = scene->camera->view;
-        float lightView[3];
-        for (int r = 0; r < 3; ++r)
-            lightView[r] = view[4 * r] * c.x + view[4 * r + 1] * c.y + view[4 * r + 2] * c.z + view[4 * r + 3];
+        // View-space position, spot cone (cosines of the outer and inner angle) and direction.
+        float record[LightRecordFloats];
+        lightRecord(*light, scene->camera->view, record);
+        const float* lightView = record;
+        const bool spot = c.kind == SpotLightKind;
+        const float cosOuter = record[3], cosInner = record[4];
+        float direction[3] = {record[9], record[10], record[11]};
+        const float directionLength = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]
+                                                + direction[2] * direction[2]);
+        for (float& v : direction)
+            v /= spot ? directionLength : 1.0f;
         float inverse[16];
         mat4Inverse(scene->camera->projection, inverse);
         int reached = 0, unlit = 0, litBeyond = 0;
@@ -228,21 +244,26 @@ TEST_F(DeferredLightingGLTest, APointLightsScreenRectangleHoldsEverythingItReach
                     continue;
                 float p[3];
                 viewPositionOfTexel(inverse, x, y, frameWidth, frameHeight, depth[i], p);
-                float toLight[3], distance = 0, facing = 0, normalLength = 0;
+                float toLight[3], distance = 0, facing = 0, normalLength = 0, along = 0;
                 for (int k = 0; k < 3; ++k) {
                     toLight[k] = lightView[k] - p[k];
                     distance += toLight[k] * toLight[k];
                     normalLength += normals[i * 4 + k] * normals[i * 4 + k];
                 }
                 distance = std::sqrt(distance);
-                for (int k = 0; k < 3; ++k)
+                for (int k = 0; k < 3; ++k) {
                     facing += normals[i * 4 + k] * toLight[k];
+                    along -= direction[k] * toLight[k];
+                }
                 facing /= distance * std::sqrt(normalLength);
+                along /= distance;
+                const bool inCone = !spot || along > cosOuter + 0.1f * (cosInner - cosOuter);
+                const bool outsideCone = spot && along < cosOuter - 0.01f;
                 const float lit = frame.luminance(x, y);
-                if (distance < 0.97f * c.range && facing > 0.1f) {
+                if (distance < 0.97f * c.range && facing > 0.1f && inCone) {
                     ++reached;
                     unlit += lit <= 0.0f;
-                } else if (distance > 1.01f * c.range) {
+                } else if (distance > 1.01f * c.range || outsideCone) {
                     litBeyond += lit > 0.0f;
                 }
             }

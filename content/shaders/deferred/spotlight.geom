@@ -1,6 +1,7 @@
 #include <include/light_geometry.glsl>
-// The cone lies inside the sphere of range.
+// The cone of light, within range.
 vec4 lightBounds()
 {
-    return vec4(vertexIn[0].position, vertexIn[0].parameters.z);
+    return coneBounds(vertexIn[0].position, vertexIn[0].extra, vertexIn[0].parameters.x,
+                      vertexIn[0].parameters.z);
 }

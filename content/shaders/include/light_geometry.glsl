@@ -35,6 +35,18 @@ void emitCorner(vec2 ndc)
     EmitVertex();
 }
 
+// The smallest sphere around the light a cone gives: its apex, its axis (any length), the cosine
+// of its half angle and its range. Up to 60 degrees the sphere sits on the axis, as far from the
+// apex as from the rim of the cone's cap (radius range / (2 cos)); wider cones keep the sphere of
+// range around the apex, which is then the smaller.
+vec4 coneBounds(vec3 apex, vec3 axis, float cosHalfAngle, float range)
+{
+    if (cosHalfAngle <= 0.5 || dot(axis, axis) < 1e-12)
+        return vec4(apex, range);
+    float radius = range / (2.0 * cosHalfAngle);
+    return vec4(apex + normalize(axis) * radius, radius);
+}
+
 // The slopes (a over depth) of the two planes through the eye that touch a circle of radius r
 // centred at (a, depth); a side whose touching plane faces backwards is unbounded.
 vec2 tangentSlopes(float a, float depth, float r)

@@ -1,6 +1,7 @@
 // The deferred test scene (a floor, shapes, one light of every kind) rendered by the deferred
 // scene and finished by a real blit engine in each post configuration: the whole frame path of
-// a part, written as PNG ("post-frames/deferred_*.png") and checked for colour, NaN and GL errors.
+// a part, written as PNG ("post-frames/deferred_*.png") and checked for colour, NaN and GL errors,
+// with the passes it names to a profiler.
 #include "../deferred/DeferredWorld.h"
 #include "post/PostWorld.h"
 
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -55,6 +58,26 @@ double blackFraction(const std::vector<uint8_t>& rgba)
     return double(black) / double(rgba.size() / 4);
 }
 
+// The passes a frame names to the profiler, in order, joined by spaces; "nested" marks a pass
+// begun inside another and "unbalanced" an end without a begin.
+struct PassRecorder : BlitEngine::PassObserver {
+    void beginPass(const char* name) override
+    {
+        if (open)
+            passes += " nested";
+        passes += (passes.empty() ? "" : " ") + std::string(name);
+        open = true;
+    }
+    void endPass() override
+    {
+        if (!open)
+            passes += " unbalanced";
+        open = false;
+    }
+    std::string passes;
+    bool open = false;
+};
+
 } // namespace
 
 TEST(PostDeferredGLTest, TestSceneThroughEachPostConfiguration)
@@ -65,14 +88,29 @@ TEST(PostDeferredGLTest, TestSceneThroughEachPostConfiguration)
     // Sharp around the middle row of lights, blurred towards the near and far edges.
     postworld::partLook(blit, 0.02f, 14.0f, 3.0f, 12.0f);
 
+    // What each configuration's frame runs, as named to a profiler: the deferred scene's own
+    // passes, SSAO (a part's look has it on), the configuration's effect, the composite.
+    const char* const passes[std::size(postworld::configurations)] = {
+        "gbuffer lights overlay ssao composite",
+        "gbuffer lights overlay ssao glow composite",
+        "gbuffer lights overlay ssao light_streaks composite",
+        "gbuffer lights overlay ssao radial_blur composite",
+        "gbuffer lights overlay ssao dof_blur composite",
+        "gbuffer lights overlay ssao motion_blur composite",
+    };
     std::vector<uint8_t> plain;
-    for (const postworld::Configuration& c : postworld::configurations) {
+    for (size_t index = 0; index < std::size(postworld::configurations); ++index) {
+        const postworld::Configuration& c = postworld::configurations[index];
         SCOPED_TRACE(c.name);
         postworld::configure(blit, c);
         c.applyFocus(blit, 14.0f, 3.0f, 12.0f);
         world.device->resetDevice();
         world.scene->update(0.0f, 0.0f);
+        PassRecorder recorder;
+        blit.passObserver = &recorder;
         world.scene->render(world.device.get(), 0.0f, 0.0f);
+        blit.passObserver = nullptr;
+        EXPECT_EQ(recorder.passes, passes[index]);
         if (c.moving()) {
             // Last frame's camera half a metre to the side: composite again with that motion.
             const Camera& camera = *world.scene->camera;

@@ -47,16 +47,19 @@ ReadResult readImage(jpeg_decompress_struct& decompressor, ErrorManager& errors,
     jpeg_create_decompress(&decompressor);
     jpeg_mem_src(&decompressor, data, static_cast<unsigned long>(size));
     jpeg_read_header(&decompressor, TRUE);
-    decompressor.out_color_space = decompressor.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_start_decompress(&decompressor);
-
-    const size_t rowBytes =
-        size_t(decompressor.output_width) * size_t(decompressor.output_components);
-    const JDIMENSION height = decompressor.output_height;
-    image.width = static_cast<int32_t>(decompressor.output_width);
+    const bool grey = decompressor.num_components == 1;
+    decompressor.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    // The size the header claims is refused before the library sizes its buffers: for a
+    // progressive file start_decompress sets aside coefficients for the whole image, so a
+    // header of a few bytes could otherwise make it ask for gigabytes.
+    const size_t rowBytes = size_t(decompressor.image_width) * (grey ? 1 : 3);
+    const JDIMENSION height = decompressor.image_height;
+    image.width = static_cast<int32_t>(decompressor.image_width);
     image.height = static_cast<int32_t>(height);
     if (height == 0 || rowBytes > maxImageBytes / height)
         return ReadResult::TooLarge;
+    // Unscaled output has the header's size, one or three components as asked.
+    jpeg_start_decompress(&decompressor);
     image.channels = decompressor.output_components;
     image.format = imageFormatForChannels(image.channels);
     image.pixels.assign(rowBytes * height, 0);

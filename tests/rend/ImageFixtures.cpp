@@ -49,7 +49,7 @@ std::vector<uint8_t> encodePNG(const PNGImage& image)
 }
 
 std::vector<uint8_t> encodeJPEG(int width, int height, int components,
-                                const std::vector<uint8_t>& pixels)
+                                const std::vector<uint8_t>& pixels, bool progressive)
 {
     jpeg_compress_struct compressor;
     jpeg_error_mgr errors;
@@ -64,6 +64,8 @@ std::vector<uint8_t> encodeJPEG(int width, int height, int components,
     compressor.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&compressor);
     jpeg_set_quality(&compressor, 100, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&compressor);
     jpeg_start_compress(&compressor, TRUE);
     while (compressor.next_scanline < compressor.image_height) {
         const size_t rowBytes = size_t(width) * size_t(components);

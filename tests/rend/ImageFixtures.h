@@ -22,9 +22,9 @@ struct PNGImage {
 std::vector<uint8_t> encodePNG(const PNGImage& image);
 
 // components 1 (grey) or 3 (RGB); pixels top row first. Quality 100 keeps flat areas exact
-// within a step or two.
+// within a step or two. Progressive files come in several scans.
 std::vector<uint8_t> encodeJPEG(int width, int height, int components,
-                                const std::vector<uint8_t>& pixels);
+                                const std::vector<uint8_t>& pixels, bool progressive = false);
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <jerror.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -229,12 +232,76 @@ std::vector<uint8_t> claimingSize(uint32_t width, uint32_t height)
     return bytes;
 }
 
+// A valid 16 x 16 JPEG whose frame header claims width x height.
+std::vector<uint8_t> jpegClaimingSize(uint16_t width, uint16_t height, bool progressive)
+{
+    std::vector<uint8_t> bytes = encodeJPEG(16, 16, 3, noise(16 * 16 * 3), progressive);
+    // The frame marker (baseline 0xC0, progressive 0xC2), its length (2), precision (1), then
+    // height and width, big-endian.
+    for (size_t i = 0; i + 8 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+            bytes[i + 5] = uint8_t(height >> 8);
+            bytes[i + 6] = uint8_t(height);
+            bytes[i + 7] = uint8_t(width >> 8);
+            bytes[i + 8] = uint8_t(width);
+            break;
+        }
+    return bytes;
+}
+
+// Lowers the address-space limit to what the process uses now plus extra bytes, for as long as
+// it lives: an allocation of gigabytes then fails instead of passing unnoticed on overcommit.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(size_t extra)
+    {
+        getrlimit(RLIMIT_AS, &previous);
+        unsigned long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lu", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        rlimit capped = previous;
+        capped.rlim_cur = std::min<rlim_t>(previous.rlim_max,
+                                           pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra);
+        active = pages > 0 && setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &previous); }
+    bool active = false;
+
+private:
+    rlimit previous{};
+};
+
 std::string jpegError(int code, const std::string& text)
 {
     return "Error while loading JPEG image bad.jpg (" + std::to_string(code) + " " + text + ")";
 }
 
 } // namespace
+
+TEST(ImageDecodeTest, AJPEGClaimingAHugeSizeIsRefusedBeforeTheLibrarySetsMemoryAside)
+{
+    // 60000 x 60000 in a 16 x 16 file: a progressive decode would set aside coefficients for
+    // the whole claimed image (over 20 GB) at start; under a cap of 512 MB more than the process
+    // uses, only a refusal from the header gives the "too large" line.
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        DecodeWorld world;
+        writeBytes("bad.jpg", jpegClaimingSize(60000, 60000, progressive));
+        DecodedImage image;
+        bool decoded = true;
+        {
+            AddressSpaceCap cap(size_t(512) << 20);
+            ASSERT_TRUE(cap.active);
+            decoded = world.jpeg.decode("bad.jpg", image);
+        }
+        EXPECT_FALSE(decoded);
+        EXPECT_TRUE(image.pixels.empty());
+        EXPECT_EQ(world.log(), std::vector<std::string>{"JPEG: image too large (60000x60000) in bad.jpg"});
+    }
+}
 
 TEST(ImageDecodeTest, CorruptTruncatedOrLyingFilesAnswerFalseWithOneLogLine)
 {

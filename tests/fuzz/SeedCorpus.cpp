@@ -1,7 +1,9 @@
 // Writes the fuzz targets' seed corpora from the tests' own fixtures, so no binary seed is kept
-// in the repository: scene texts, stored envelopes of every key shape and behaviour, and (when
-// the mesh parser is built) mesh files. Usage: korvex_seed_corpus OUTPUT_DIR
+// in the repository: scene texts, stored envelopes of every key shape and behaviour, small PNG
+// and JPEG images of every layout the decoders handle, and (when the mesh parser is built) mesh
+// files. Usage: korvex_seed_corpus OUTPUT_DIR
 #include "LightwaveSceneFixtures.h"
+#include "rend/ImageFixtures.h"
 #include "Stream.h"
 #include "scene/Envelope.h"
 #ifdef KORVEX_FUZZ_MESH
@@ -76,6 +78,41 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> second = storedEnvelope(5, 3, 3, 5);
     twoBlocks.insert(twoBlocks.end(), second.begin(), second.end());
     ok &= writeSeed(root / "envelope", "two-blocks.envl", twoBlocks.data(), twoBlocks.size());
+
+    std::vector<uint8_t> ramp(8 * 6 * 8); // the widest layout: 16-bit RGBA
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<uint8_t>(i * 37);
+    auto png = [&](int colourType, int bitDepth, size_t rowBytes, bool interlaced) {
+        PNGImage image;
+        image.width = 8;
+        image.height = 6;
+        image.colourType = colourType;
+        image.bitDepth = bitDepth;
+        image.rows.assign(ramp.begin(), ramp.begin() + static_cast<long>(rowBytes * 6));
+        image.interlaced = interlaced;
+        if (colourType == PNG_COLOR_TYPE_PALETTE) {
+            for (int i = 0; i < 4; ++i)
+                image.palette.push_back({static_cast<png_byte>(60 * i), 90, static_cast<png_byte>(200 - 40 * i)});
+            image.transparency = {255, 128};
+            for (uint8_t& b : image.rows)
+                b &= 0x33; // two-bit indices 0 .. 3
+        }
+        return encodePNG(image);
+    };
+    const std::pair<const char*, std::vector<uint8_t>> images[] = {
+        {"grey.png", png(PNG_COLOR_TYPE_GRAY, 8, 8, false)},
+        {"grey-1bit.png", png(PNG_COLOR_TYPE_GRAY, 1, 1, false)},
+        {"grey-alpha.png", png(PNG_COLOR_TYPE_GRAY_ALPHA, 8, 16, false)},
+        {"rgb.png", png(PNG_COLOR_TYPE_RGB, 8, 24, false)},
+        {"rgba-16bit.png", png(PNG_COLOR_TYPE_RGB_ALPHA, 16, 64, false)},
+        {"rgba-interlaced.png", png(PNG_COLOR_TYPE_RGB_ALPHA, 8, 32, true)},
+        {"palette.png", png(PNG_COLOR_TYPE_PALETTE, 2, 2, false)},
+        {"grey.jpg", encodeJPEG(8, 6, 1, ramp)},
+        {"rgb.jpg", encodeJPEG(8, 6, 3, ramp)},
+        {"rgb-progressive.jpg", encodeJPEG(8, 6, 3, ramp, true)},
+    };
+    for (const auto& [name, bytes] : images)
+        ok &= writeSeed(root / "image_decode", name, bytes.data(), bytes.size());
 
 #ifdef KORVEX_FUZZ_MESH
     MeshFile wide;

@@ -200,32 +200,9 @@ void DeferredScene::fillLightBuffer()
     lightBuffer->unbind();
 }
 
-namespace {
-
-// Names a pass to the profiler watching the blit engine, if there is one: the frame's own passes
-// are timed alongside the post passes.
-struct ObservedPass {
-    ObservedPass(BlitEngine* blit, const char* name)
-        : observer(blit ? blit->passObserver : nullptr)
-    {
-        if (observer)
-            observer->beginPass(name);
-    }
-    ~ObservedPass()
-    {
-        if (observer)
-            observer->endPass();
-    }
-    ObservedPass(const ObservedPass&) = delete;
-    ObservedPass& operator=(const ObservedPass&) = delete;
-    BlitEngine::PassObserver* observer;
-};
-
-} // namespace
-
 void DeferredScene::renderGBuffer(Device* device)
 {
-    const ObservedPass pass(blitEngine.get(), "gbuffer");
+    const BlitEngine::ObservedPass pass(blitEngine.get(), "gbuffer");
     device->setFramebuffer(gbuffer.get());
     targetTexelSize[0] = 1.0f / static_cast<float>(gbuffer->width);
     targetTexelSize[1] = 1.0f / static_cast<float>(gbuffer->height);
@@ -276,13 +253,13 @@ void DeferredScene::bindLightProgram(Device* device, int32_t index)
 void DeferredScene::renderLights(Device* device, float time)
 {
     drawLights(device);
-    const ObservedPass pass(blitEngine.get(), "overlay");
+    const BlitEngine::ObservedPass pass(blitEngine.get(), "overlay");
     renderOverlay(device, camera->view, time);
 }
 
 void DeferredScene::drawLights(Device* device)
 {
-    const ObservedPass pass(blitEngine.get(), "lights");
+    const BlitEngine::ObservedPass pass(blitEngine.get(), "lights");
     device->setFramebuffer(lightAccumulation.get());
     targetTexelSize[0] = 1.0f / static_cast<float>(lightAccumulation->width);
     targetTexelSize[1] = 1.0f / static_cast<float>(lightAccumulation->height);

@@ -227,8 +227,7 @@ void BlitEngine::render(Device& device)
     if (ready(SlotSSAO))
         runEffect(device, SlotSSAO, 1, "ssao");
     if (ready(SlotPairSecond) && ready(SlotPairFirst)) {
-        if (passObserver)
-            passObserver->beginPass("pair");
+        const ObservedPass pass(this, "pair");
         // What a caller puts in the pair is open; the first gets the camera range as a depth
         // linearisation triple when it is a program-driven effect.
         if (Program* program = effects[SlotPairFirst]->program.get()) {
@@ -238,8 +237,6 @@ void BlitEngine::render(Device& device)
         }
         effects[SlotPairFirst]->render(device, effectSamplerSets[SlotPairFirst], 1);
         effects[SlotPairSecond]->render(device, effectSamplerSets[SlotPairSecond], 1);
-        if (passObserver)
-            passObserver->endPass();
     }
 
     if (flags[FlagGlow]) {
@@ -267,8 +264,7 @@ void BlitEngine::render(Device& device)
     Program* program = programs[programIndex].get();
     if (!program)
         return;
-    if (passObserver)
-        passObserver->beginPass("composite");
+    const ObservedPass pass(this, "composite");
     device.setProgram(program);
     program->setUniform1f("lut_fade", lutFade);
     program->setUniform3f("distortParams", distortParams[0], distortParams[1], distortParams[2]);
@@ -287,17 +283,12 @@ void BlitEngine::render(Device& device)
     device.setVertexBuffer(quad.get());
     device.drawArrays(5, 0, 4);
     device.setSamplerSet(nullptr);
-    if (passObserver)
-        passObserver->endPass();
 }
 
 void BlitEngine::runEffect(Device& device, int32_t slot, int32_t passes, const char* name)
 {
-    if (passObserver)
-        passObserver->beginPass(name);
+    const ObservedPass pass(this, name);
     effects[slot]->render(device, effectSamplerSets[slot], passes);
-    if (passObserver)
-        passObserver->endPass();
 }
 
 bool BlitEngine::read(InputStream& stream)

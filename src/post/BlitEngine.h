@@ -23,6 +23,26 @@ public:
         virtual void beginPass(const char* name) = 0;
         virtual void endPass() = 0;
     };
+    // Tells the engine's observer, if there is one, of the pass its scope spans.
+    class ObservedPass {
+    public:
+        ObservedPass(const BlitEngine* engine, const char* name)
+            : observer(engine ? engine->passObserver : nullptr)
+        {
+            if (observer)
+                observer->beginPass(name);
+        }
+        ~ObservedPass()
+        {
+            if (observer)
+                observer->endPass();
+        }
+        ObservedPass(const ObservedPass&) = delete;
+        ObservedPass& operator=(const ObservedPass&) = delete;
+
+    private:
+        PassObserver* observer;
+    };
 
     enum Slot : int32_t {
         SlotBlur = 0, SlotGlow = 1, SlotLightStreaks = 2, SlotUnused = 3, SlotSSAO = 4,

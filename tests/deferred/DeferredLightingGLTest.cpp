@@ -232,8 +232,9 @@ TEST_F(DeferredLightingGLTest, ALightsScreenRectangleHoldsEverythingItReaches)
         float direction[3] = {record[9], record[10], record[11]};
         const float directionLength = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]
                                                 + direction[2] * direction[2]);
-        for (float& v : direction)
-            v /= spot ? directionLength : 1.0f;
+        if (spot)
+            for (float& v : direction)
+                v /= directionLength;
         float inverse[16];
         mat4Inverse(scene->camera->projection, inverse);
         int reached = 0, unlit = 0, litBeyond = 0;

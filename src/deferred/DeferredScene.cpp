@@ -4,9 +4,9 @@
 // kind goes out as one draw of points.
 #include "deferred/DeferredScene.h"
 
-#include "Log.h"
-#include "Matrix.h"
-#include "Registries.h"
+#include "core/Log.h"
+#include "core/Matrix.h"
+#include "rend/Registries.h"
 
 #include <cstring>
 

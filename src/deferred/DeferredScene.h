@@ -4,7 +4,7 @@
 // GPU; the light buffer (48 bytes a light) is the only per-frame upload.
 #pragma once
 
-#include "Part.h"
+#include "runtime/Part.h"
 #include "deferred/LightList.h"
 #include "post/BlitEngine.h"
 #include "rend/StateSet.h"

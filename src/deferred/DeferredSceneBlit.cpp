@@ -3,7 +3,7 @@
 // motion blur. The trap: the previous view must be read here before render overwrites it.
 #include "deferred/DeferredScene.h"
 
-#include "Matrix.h"
+#include "core/Matrix.h"
 
 void DeferredScene::handToBlitEngine(Device*, const float* projection,
                                      const float* projectionInverse, float time)

@@ -2,7 +2,7 @@
 // over the scene graph: tests check the tables without a context.
 #include "deferred/LightList.h"
 
-#include "Matrix.h"
+#include "core/Matrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // SimpleCurl3D's tables, its gradient noise and the curl by central differences. The tables use
 // double for the hash values (hashUnit is exact in double) and store floats.
 #include "effects/CurlNoise.h"
-#include "effects/Rng.h"
+#include "core/Rng.h"
 
 #include <cmath>
 #include <utility>

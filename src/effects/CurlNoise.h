@@ -4,7 +4,7 @@
 // The tables depend only on the hash and the spin: the same field every run.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "effects/EffectMath.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // tested without a context.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "effects/EffectMath.h"
 #include "rend/Mesh.h"
 

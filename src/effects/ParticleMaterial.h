@@ -5,7 +5,7 @@
 #pragma once
 
 #include "effects/ParticleSystem.h"
-#include "rend/Material.h"
+#include "scene/Material.h"
 
 // The material with a vertex array of the system's buffer and one ArrayModel of its points
 // under it. Null when the program or the system's buffer is missing. allBound, when given, says

@@ -1,10 +1,10 @@
 // Particle records, the seeders and the trail ring. The seeders walk their paths with PathFrame,
 // the frame the extruder and the worm use, so trails hug the tubes they follow.
 #include "effects/ParticleSystem.h"
-#include "effects/Rng.h"
+#include "core/Rng.h"
 #include "effects/ShapeFunctor.h"
 #include "effects/WormShape.h"
-#include "Matrix.h"
+#include "core/Matrix.h"
 #include "scene/Envelope.h"
 #include "scene/Node.h"
 

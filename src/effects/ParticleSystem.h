@@ -4,7 +4,7 @@
 // with fixed seeds, so a scene is the same every run.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "effects/EffectMath.h"
 #include "rend/BufferObject.h"
 

@@ -4,7 +4,7 @@
 // Each segment owns its profile (profile k for segment k) and its functor (deleted here).
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "effects/WormShape.h"
 #include "rend/Mesh.h"
 

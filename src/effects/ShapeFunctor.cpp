@@ -1,6 +1,6 @@
 // The two shape functors and the rotation-minimising path frame.
 #include "effects/ShapeFunctor.h"
-#include "Matrix.h"
+#include "core/Matrix.h"
 #include "scene/Envelope.h"
 #include "scene/Node.h"
 

@@ -4,7 +4,7 @@
 // plain pointer and deletes it. The envelopes and the parent node are held by counting handles.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "effects/EffectMath.h"
 
 class Envelope;

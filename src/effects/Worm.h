@@ -4,7 +4,7 @@
 // The worm owns its path functor.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "effects/WormShape.h"
 #include "rend/Mesh.h"
 

@@ -4,7 +4,7 @@
 // plain pointer by exactly one user, like the shape functors.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "effects/EffectMath.h"
 
 #include <vector>

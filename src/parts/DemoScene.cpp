@@ -2,11 +2,11 @@
 // choice, exposure and skyline move per frame; the additive overlay after the lights.
 #include "parts/DemoScene.h"
 
-#include "LightwaveSceneLoader.h"
-#include "Log.h"
-#include "Registries.h"
-#include "Stream.h"
-#include "effects/Town.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
+#include "core/Log.h"
+#include "rend/Registries.h"
+#include "core/Stream.h"
+#include "parts/Town.h"
 #include "scene/Light.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "deferred/DeferredScene.h"
-#include "rend/Material.h"
+#include "scene/Material.h"
 #include "scene/Envelope.h"
 
 #include <string>

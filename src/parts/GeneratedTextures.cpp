@@ -3,9 +3,9 @@
 // machine gets the same texels.
 #include "parts/GeneratedTextures.h"
 
-#include "Registries.h"
+#include "rend/Registries.h"
 #include "effects/CurlNoise.h"
-#include "effects/Rng.h"
+#include "core/Rng.h"
 #include "rend/Texture1D.h"
 #include "rend/Texture2D.h"
 #include "rend/Texture3D.h"

@@ -2,7 +2,7 @@
 // in time, its five parts on the timeline.
 #pragma once
 
-#include "DemoApplication.h"
+#include "runtime/DemoApplication.h"
 
 class Halcyon : public DemoApplication {
 public:

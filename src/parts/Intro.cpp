@@ -1,11 +1,11 @@
 // Intro: screens and "pinne" in the town, the worms and their trail particles, the rain.
 #include "parts/Intro.h"
 
-#include "LightwaveSceneLoader.h"
-#include "Log.h"
-#include "Registries.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
+#include "core/Log.h"
+#include "rend/Registries.h"
 #include "effects/ParticleMaterial.h"
-#include "effects/Rng.h"
+#include "core/Rng.h"
 #include "rend/VertexArrayObject.h"
 #include "scene/Controller.h"
 

@@ -4,8 +4,8 @@
 // depends on which effects a part set up.
 #include "post/BlitEngine.h"
 
-#include "Log.h"
-#include "Registries.h"
+#include "core/Log.h"
+#include "rend/Registries.h"
 #include "post/ParameterBlock.h"
 
 #include <algorithm>

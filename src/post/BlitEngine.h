@@ -4,10 +4,10 @@
 // block followed by the blocks of its effects.
 #pragma once
 
-#include "Object.h"
-#include "Stream.h"
+#include "core/Object.h"
+#include "core/Stream.h"
 #include "post/MultiPassEngine.h"
-#include "effects/Rng.h"
+#include "core/Rng.h"
 #include "rend/Device.h"
 
 #include <string>

@@ -4,8 +4,8 @@
 // come as sampler sets built by the blit engine, the effect only picks which one to bind.
 #pragma once
 
-#include "Object.h"
-#include "Stream.h"
+#include "core/Object.h"
+#include "core/Stream.h"
 #include "rend/BufferObject.h"
 #include "rend/Device.h"
 #include "rend/Framebuffer.h"

@@ -2,7 +2,7 @@
 // so InputStream never has to undo a partial read.
 #include "post/ParameterBlock.h"
 
-#include "Log.h"
+#include "core/Log.h"
 
 #include <string>
 #include <vector>

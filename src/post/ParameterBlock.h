@@ -3,7 +3,7 @@
 // and consumes nothing, so a short cache never half-overwrites an effect.
 #pragma once
 
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -3,9 +3,9 @@
 // so every SSAO engine of a run (and of every run) samples the same pattern.
 #include "post/MultiPassEngine.h"
 #include "post/ParameterBlock.h"
-#include "effects/Rng.h"
+#include "core/Rng.h"
 
-#include "Registries.h"
+#include "rend/Registries.h"
 #include "rend/DeviceError.h"
 
 #include <cmath>

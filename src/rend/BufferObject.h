@@ -3,7 +3,7 @@
 // below turn them into GL values.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 
 #include <GL/glew.h>
 

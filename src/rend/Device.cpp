@@ -6,7 +6,7 @@
 // index has been applied (a material's zero-filled state says ADD), MIN is issued for real.
 #include "rend/Device.h"
 
-#include "Log.h"
+#include "core/Log.h"
 #include "rend/DeviceError.h"
 
 #include <algorithm>

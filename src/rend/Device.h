@@ -5,7 +5,7 @@
 // feedback.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "rend/BufferObject.h"
 #include "rend/Framebuffer.h"
 #include "rend/Program.h"

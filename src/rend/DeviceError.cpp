@@ -1,7 +1,7 @@
 // DeviceError: GL error, framebuffer status and info-log reporting into the log.
 #include "rend/DeviceError.h"
 
-#include "Log.h"
+#include "core/Log.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // Its size is the size of the first attached texture; all attachments are expected to share it.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "rend/Texture.h"
 
 #include <GL/glew.h>

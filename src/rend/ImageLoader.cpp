@@ -3,7 +3,7 @@
 // Decoded rows are tightly packed, so every upload runs with an unpack alignment of 1.
 #include "rend/ImageLoader.h"
 
-#include "Log.h"
+#include "core/Log.h"
 #include "rend/DeviceError.h"
 #include "rend/Texture1D.h"
 #include "rend/Texture2D.h"

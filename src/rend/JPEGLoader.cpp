@@ -3,8 +3,8 @@
 // frame and the pixels belong to the caller's image, so the jump skips no destructor.
 #include "rend/JPEGLoader.h"
 
-#include "Log.h"
-#include "Stream.h"
+#include "core/Log.h"
+#include "core/Stream.h"
 
 #include <cstdio> // jpeglib.h needs FILE declared first
 #include <jerror.h>

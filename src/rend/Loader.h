@@ -2,7 +2,7 @@
 // extensions a loader supports.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // plane per index triple, widened indices and the draw ranges. Both are built from a MeshData.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "rend/BufferObject.h"
 #include "rend/MeshData.h"
 

@@ -3,7 +3,7 @@
 // log line, never a read past the data or an allocation beyond the file's own size.
 #include "rend/MeshData.h"
 
-#include "Log.h"
+#include "core/Log.h"
 #include "rend/BufferObject.h"
 
 #include <cstdarg>

@@ -4,12 +4,22 @@
 // names a vertex, and every draw range lies inside the index and vertex data.
 #pragma once
 
-#include "Stream.h"
-#include "scene/Model.h" // DrawRange
+#include "core/Stream.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// A mesh part's draw range: first index, a reserved word, index count, lowest and highest
+// vertex, primitive index.
+struct DrawRange {
+    int32_t firstIndex = 0;
+    int32_t reserved = 0;
+    int32_t indexCount = 0;
+    int32_t lowestVertex = 0;
+    int32_t highestVertex = 0;
+    int32_t primitive = 0;
+};
 
 // Vertex attribute flags, in the order the attributes are stored within a vertex.
 enum MeshFlag : uint32_t {

@@ -3,8 +3,8 @@
 // the read callback is plain C, and the pixel and row vectors belong to the caller of readImage.
 #include "rend/PNGLoader.h"
 
-#include "Log.h"
-#include "Stream.h"
+#include "core/Log.h"
+#include "core/Stream.h"
 
 #include <png.h>
 

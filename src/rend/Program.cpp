@@ -3,7 +3,7 @@
 // 0 again after any failure, so a failed program is just an empty object to release.
 #include "rend/Program.h"
 
-#include "Log.h"
+#include "core/Log.h"
 #include "rend/DeviceError.h"
 #include "rend/Sampler.h"
 

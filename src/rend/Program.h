@@ -4,7 +4,7 @@
 // use the uniform table's locations.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "rend/Shader.h"
 
 #include <GL/glew.h>

@@ -3,7 +3,7 @@
 // first program under a name; a later build under that name still succeeds, unfiled.
 #include "rend/ProgramBuilder.h"
 
-#include "Registries.h"
+#include "rend/Registries.h"
 
 #include <initializer_list>
 

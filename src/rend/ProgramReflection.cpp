@@ -3,7 +3,7 @@
 // assigned here, once, in the order GL reports them; nothing reassigns them later.
 #include "rend/Program.h"
 
-#include "Log.h"
+#include "core/Log.h"
 #include "rend/Device.h"
 #include "rend/DeviceError.h"
 

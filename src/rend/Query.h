@@ -1,7 +1,7 @@
 // A GPU query (primitives generated or written, samples passed, time elapsed).
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 
 #include <GL/glew.h>
 

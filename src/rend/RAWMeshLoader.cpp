@@ -3,7 +3,7 @@
 // parseMeshData and builds the GPU or the software form from the result.
 #include "rend/RAWMeshLoader.h"
 
-#include "Stream.h"
+#include "core/Stream.h"
 
 Ref<Mesh> MeshLoader::loadFromStream(InputStream&) { return nullptr; }
 Ref<Mesh> MeshLoader::load(const std::string&) { return nullptr; }

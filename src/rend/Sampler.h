@@ -2,7 +2,7 @@
 // it is bound itself.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 
 #include <GL/glew.h>
 

@@ -2,8 +2,8 @@
 // the sampler name. Entries always hold a texture: additions without one are refused.
 #include "rend/SamplerSet.h"
 
-#include "Log.h"
-#include "Registries.h"
+#include "core/Log.h"
+#include "rend/Registries.h"
 #include "rend/DeviceError.h"
 #include "rend/Program.h"
 

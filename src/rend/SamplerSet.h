@@ -2,7 +2,7 @@
 // The device binds and unbinds whole sets.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "rend/Texture.h"
 
 #include <string>

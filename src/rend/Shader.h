@@ -2,7 +2,7 @@
 // stage, and the GL object (0 until compiled, 0 again after a failed compile).
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 
 #include <GL/glew.h>
 

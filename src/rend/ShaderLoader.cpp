@@ -4,7 +4,7 @@
 // more than maxIncludes expansions in one shader each fail the load with one log line.
 #include "rend/ShaderLoader.h"
 
-#include "Log.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <fstream>

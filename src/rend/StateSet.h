@@ -4,7 +4,7 @@
 // frame has reached its deepest nesting, later frames allocate nothing.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "rend/Device.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // and two-channel textures sample as grey (r, r, r, 1) and grey-alpha (r, r, r, g).
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 
 #include <GL/glew.h>
 

@@ -3,7 +3,7 @@
 // must outlive the binding.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "rend/Program.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // plus the index buffer, recorded once by the builder and immutable afterwards.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "rend/BufferObject.h"
 
 class Program;

@@ -1,7 +1,7 @@
 // Camera: view from its own local matrix, projection from field of view and planes.
 #include "scene/Camera.h"
 
-#include "Matrix.h"
+#include "core/Matrix.h"
 
 Camera::Camera(float fieldOfView, float nearPlane, float farPlane)
     : Node(KindCamera), fieldOfView(fieldOfView), nearPlane(nearPlane), farPlane(farPlane)

@@ -3,7 +3,7 @@
 // that make the node use the fields written (and the animated flag).
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "scene/Envelope.h"
 
 class Node;

@@ -2,7 +2,7 @@
 // purpose: stored animations were tuned against these exact float formulas.
 #include "scene/Envelope.h"
 
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <cmath>
 #include <functional>

@@ -5,7 +5,7 @@
 // order. Keys are allocated one by one or in one block; destruction frees each exactly once.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 
 #include <cstdint>
 

@@ -2,19 +2,9 @@
 // ArrayModel draw one range of it (indexed, optionally instanced, or plain arrays).
 #pragma once
 
+#include "rend/MeshData.h" // DrawRange
 #include "rend/VertexArrayObject.h"
 #include "scene/Node.h"
-
-// A mesh part's draw range: first index, a reserved word, index count, lowest and highest
-// vertex, primitive index.
-struct DrawRange {
-    int32_t firstIndex = 0;
-    int32_t reserved = 0;
-    int32_t indexCount = 0;
-    int32_t lowestVertex = 0;
-    int32_t highestVertex = 0;
-    int32_t primitive = 0;
-};
 
 class VAOModel : public State {
 public:

@@ -3,7 +3,7 @@
 // parts' set-up code were written against them.
 #include "scene/Node.h"
 
-#include "Matrix.h"
+#include "core/Matrix.h"
 #include "scene/Controller.h"
 
 namespace {

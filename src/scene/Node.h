@@ -3,7 +3,7 @@
 // Parent and child links keep each other alive; Scene breaks the cycles when it is destroyed.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 
 #include <string>
 #include <vector>

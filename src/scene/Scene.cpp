@@ -1,8 +1,8 @@
 // Scene: update, static-transform caching, drawing, and the teardown that frees every node.
 #include "scene/Scene.h"
 
-#include "Log.h"
-#include "Matrix.h"
+#include "core/Log.h"
+#include "core/Matrix.h"
 
 #include <vector>
 

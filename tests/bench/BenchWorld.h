@@ -3,8 +3,8 @@
 // with it. Header only: every benchmark group that draws includes it.
 #pragma once
 
-#include "Log.h"
-#include "Registries.h"
+#include "core/Log.h"
+#include "rend/Registries.h"
 
 #include <GL/glew.h>
 #include <SDL.h>

@@ -2,12 +2,12 @@
 // current driver, split by GPU timer queries into the G-buffer pass, the light pass, the overlay
 // and each post pass of the blit engine, for each post configuration at 640x360 and 1280x720. Figures
 // only: run korvex_bench --benchmark_filter=Deferred on a display.
-#include "../deferred/DeferredWorld.h"
-#include "../post/PostLook.h"
+#include "deferred/DeferredWorld.h"
+#include "post/PostLook.h"
 #include "BenchWorld.h"
 #include "PassTimer.h"
 
-#include "Log.h"
+#include "core/Log.h"
 #include "parts/GeneratedTextures.h"
 #include "post/BlitEngine.h"
 

@@ -4,7 +4,7 @@
 // EffectsFrame is the whole step a scene takes (the CPU work plus the write-only map and unmap
 // on the current driver); EffectsWrite the same CPU work into plain memory. Figures only: run
 // korvex_bench --benchmark_filter=Effects on a display.
-#include "../effects/EffectRewrites.h"
+#include "effects/EffectRewrites.h"
 #include "BenchWorld.h"
 
 #include <benchmark/benchmark.h>

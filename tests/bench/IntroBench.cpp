@@ -5,7 +5,7 @@
 #include "BenchWorld.h"
 #include "PassTimer.h"
 
-#include "ContentLoader.h"
+#include "runtime/ContentLoader.h"
 #include "parts/GeneratedTextures.h"
 #include "parts/Intro.h"
 

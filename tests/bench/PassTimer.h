@@ -3,7 +3,7 @@
 // benchmark includes it.
 #pragma once
 
-#include "Object.h"
+#include "core/Object.h"
 #include "post/BlitEngine.h"
 #include "rend/Query.h"
 

@@ -6,7 +6,7 @@
 #include "deferred/DeferredWorld.h"
 
 #include "ImageWriter.h"
-#include "Log.h"
+#include "core/Log.h"
 #include "support/GLCalls.h"
 #include "support/GLTestContext.h"
 

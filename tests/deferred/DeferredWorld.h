@@ -4,13 +4,13 @@
 // a camera). Header only, so the benchmark needs no test library.
 #pragma once
 
-#include "Matrix.h"
-#include "Registries.h"
+#include "core/Matrix.h"
+#include "rend/Registries.h"
 #include "deferred/DeferredScene.h"
-#include "rend/Material.h"
+#include "scene/Material.h"
 #include "scene/Model.h"
 
-#include "../support/TrimmedContent.h"
+#include "support/TrimmedContent.h"
 
 #include <cmath>
 #include <cstring>

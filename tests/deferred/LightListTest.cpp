@@ -1,7 +1,7 @@
 // The deferred renderer's light bookkeeping without a context: which nodes are lights, the
 // stable sort by kind (shadow casters last within a kind), kindStart and firstShadowed, and the
 // 48-byte record each kind becomes for a given view.
-#include "Matrix.h"
+#include "core/Matrix.h"
 #include "deferred/LightList.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the hemisphere of light directions: the light a surface returns for light from every
 // direction (its directional albedo) never exceeds what it receives, whatever its specular
 // reflectance, gloss and viewing angle, and a white matte surface returns all of it.
-#include "Registries.h"
+#include "rend/Registries.h"
 #include "rend/ProgramBuilder.h"
 #include "support/GLTestContext.h"
 

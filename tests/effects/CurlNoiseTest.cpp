@@ -2,7 +2,7 @@
 // across cells, periodic over 128, sloped by the corner's gradient), the curl's components on
 // potentials with a known curl, and the property the effects rely on: no divergence.
 #include "effects/CurlNoise.h"
-#include "effects/Rng.h"
+#include "core/Rng.h"
 
 #include <gtest/gtest.h>
 

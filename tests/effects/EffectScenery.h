@@ -6,7 +6,7 @@
 
 #include "effects/ParticleMaterial.h"
 #include "effects/ParticleSystem.h"
-#include "rend/Material.h"
+#include "scene/Material.h"
 #include "rend/Mesh.h"
 #include "rend/VertexArrayObject.h"
 #include "scene/Model.h"

@@ -11,7 +11,7 @@
 #include "ImageWriter.h"
 #include "effects/Flagellum.h"
 #include "effects/ParticleSystem.h"
-#include "effects/Rng.h"
+#include "core/Rng.h"
 #include "effects/ShapeExtrude.h"
 #include "effects/Worm.h"
 #include "support/GLTestContext.h"

@@ -1,6 +1,6 @@
 // Fuzz target: stored "ENVL" blocks read from arbitrary bytes (as many as follow each other),
 // evaluated at and between their keys and far outside them, then written and read back.
-#include "Stream.h"
+#include "core/Stream.h"
 #include "scene/Envelope.h"
 
 #include <cstddef>

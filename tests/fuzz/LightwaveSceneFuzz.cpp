@@ -1,7 +1,7 @@
 // Fuzz target: the LightWave scene reader over arbitrary text, then what a demo part does with
 // the items (transforms, controllers, cameras) evaluated at a few times. Besides the sanitizers'
 // findings it checks the loader's promise that item links form a forest.
-#include "LightwaveSceneLoader.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"
 

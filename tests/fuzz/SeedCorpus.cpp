@@ -2,9 +2,9 @@
 // in the repository: scene texts, stored envelopes of every key shape and behaviour, small PNG
 // and JPEG images of every layout the decoders handle, and (when the mesh parser is built) mesh
 // files. Usage: korvex_seed_corpus OUTPUT_DIR
-#include "LightwaveSceneFixtures.h"
+#include "scene/lwsc/LightwaveSceneFixtures.h"
 #include "rend/ImageFixtures.h"
-#include "Stream.h"
+#include "core/Stream.h"
 #include "scene/Envelope.h"
 #ifdef KORVEX_FUZZ_MESH
 #include "rend/MeshFixtures.h"

@@ -1,6 +1,6 @@
 // The textures the demo generates at start: present under their names, the grey ramp standing
 // in for a missing or short gradient file, unit-length random normals.
-#include "Registries.h"
+#include "rend/Registries.h"
 #include "parts/GeneratedTextures.h"
 #include "rend/Texture1D.h"
 #include "support/GLTestContext.h"

@@ -1,9 +1,9 @@
 // The intro and the frame it shares with every part: the camera choice, the worm windows, the
 // overlay's switch to rain, the cache read back byte for byte, and frames through the whole
 // intro that allocate nothing once it runs.
-#include "ContentLoader.h"
-#include "Registries.h"
-#include "Stream.h"
+#include "runtime/ContentLoader.h"
+#include "rend/Registries.h"
+#include "core/Stream.h"
 #include "parts/GeneratedTextures.h"
 #include "parts/Intro.h"
 #include "rend/Texture2D.h"

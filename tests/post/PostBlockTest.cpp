@@ -1,7 +1,7 @@
 // The stored parameter blocks of the blit engine and its effects, and the composite choice,
 // without a GL context: effects built with no program never touch GL until initiated.
 #include "post/BlitEngine.h"
-#include "effects/Rng.h"
+#include "core/Rng.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // scene and finished by a real blit engine in each post configuration: the whole frame path of
 // a part, written as PNG ("post-frames/deferred_*.png") and checked for colour, NaN and GL errors,
 // with the passes it names to a profiler.
-#include "../deferred/DeferredWorld.h"
+#include "deferred/DeferredWorld.h"
 #include "post/PostWorld.h"
 
 #include <gtest/gtest.h>

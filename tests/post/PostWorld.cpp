@@ -3,8 +3,8 @@
 // one warm point light, so creases, contact, bright light and depth all exist in known places.
 #include "post/PostWorld.h"
 
-#include "Matrix.h"
-#include "effects/Rng.h"
+#include "core/Matrix.h"
+#include "core/Rng.h"
 #include "rend/ImageFixtures.h"
 #include "rend/PNGLoader.h"
 #include "rend/ProgramBuilder.h"

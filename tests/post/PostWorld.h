@@ -3,7 +3,7 @@
 // and uploads as the lit image, depth and view normals, so every pass has known input.
 #pragma once
 
-#include "Registries.h"
+#include "rend/Registries.h"
 #include "deferred/DeferredScene.h"
 #include "post/BlitEngine.h"
 #include "post/PostLook.h"

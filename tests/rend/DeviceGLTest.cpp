@@ -1,6 +1,6 @@
 // The device's state cache on a real context: exactly which GL calls each state change issues,
 // the deliberate differences from a fresh context, and the logged error check.
-#include "Log.h"
+#include "core/Log.h"
 #include "rend/Device.h"
 #include "rend/StateSet.h"
 #include "support/GLCalls.h"

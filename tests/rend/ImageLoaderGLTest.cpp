@@ -4,7 +4,7 @@
 #include "FullScreenDraw.h"
 #include "ImageFixtures.h"
 
-#include "Stream.h"
+#include "core/Stream.h"
 #include "rend/JPEGLoader.h"
 #include "rend/PNGLoader.h"
 #include "rend/Texture1D.h"

@@ -4,7 +4,7 @@
 #include "ImageFixtures.h"
 #include "LoggedWorkDir.h"
 
-#include "Stream.h"
+#include "core/Stream.h"
 #include "rend/JPEGLoader.h"
 #include "rend/PNGLoader.h"
 

@@ -2,7 +2,7 @@
 // no GL context (decoders, parsers, loaders). The log closes before the directory goes.
 #pragma once
 
-#include "Log.h"
+#include "core/Log.h"
 #include "support/TestSupport.h"
 
 #include <string>

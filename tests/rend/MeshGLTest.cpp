@@ -5,9 +5,10 @@
 #include "MeshFixtures.h"
 #include "ShaderFixtures.h"
 
-#include "Stream.h"
+#include "core/Stream.h"
 #include "rend/Device.h"
 #include "rend/RAWMeshLoader.h"
+#include "scene/Model.h"
 
 #include <gtest/gtest.h>
 

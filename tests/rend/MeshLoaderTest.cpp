@@ -4,7 +4,7 @@
 #include "LoggedWorkDir.h"
 #include "MeshFixtures.h"
 
-#include "Registries.h"
+#include "rend/Registries.h"
 #include "rend/RAWMeshLoader.h"
 
 #include <gtest/gtest.h>

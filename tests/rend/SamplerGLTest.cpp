@@ -1,6 +1,6 @@
 // Sampler objects and sampler sets on a real context, with programs whose sampler tables are
 // filled by hand (the units a linked program would report), so no shader is compiled.
-#include "Registries.h"
+#include "rend/Registries.h"
 #include "rend/Program.h"
 #include "rend/Sampler.h"
 #include "rend/SamplerSet.h"

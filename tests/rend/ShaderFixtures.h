@@ -3,7 +3,7 @@
 // program outlives the context that owns its GL object.
 #pragma once
 
-#include "Registries.h"
+#include "rend/Registries.h"
 #include "rend/ProgramBuilder.h"
 #include "support/GLTestContext.h"
 

@@ -2,7 +2,7 @@
 // rules, the failure messages and the dump. Each case writes its files into a private directory.
 #include "rend/ShaderLoader.h"
 
-#include "Log.h"
+#include "core/Log.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

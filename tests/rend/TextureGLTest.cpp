@@ -2,7 +2,7 @@
 // GL samples through the default swizzle, depth comparison on shadow formats, compressed formats
 // left empty, the texture-state cache, cube face order, buffer views and deletion.
 #include "FullScreenDraw.h"
-#include "Registries.h"
+#include "rend/Registries.h"
 #include "rend/BufferObject.h"
 #include "rend/RenderBuffer.h"
 #include "rend/Texture1D.h"

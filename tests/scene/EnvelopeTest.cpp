@@ -2,7 +2,7 @@
 // out here from the formulas (in double, with their own Hermite and Bernstein-form Bezier), key
 // order, and the stored "ENVL" block: byte layout, byte-exact round trip, refusal of damaged data.
 #include "scene/Envelope.h"
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <gtest/gtest.h>
 

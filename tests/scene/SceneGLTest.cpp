@@ -1,8 +1,8 @@
 // Drawing a scene on a real context: what render visits (enabled flags, layer masks, state
 // nodes wrapping subtrees), the object matrices a program receives, and materials around
 // subtrees (nesting, the override pass, live uniforms).
-#include "Matrix.h"
-#include "rend/Material.h"
+#include "core/Matrix.h"
+#include "scene/Material.h"
 #include "rend/ShaderFixtures.h"
 #include "scene/Scene.h"
 

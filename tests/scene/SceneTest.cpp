@@ -1,7 +1,7 @@
 // The scene graph without a context: local and world matrices, the camera's view, static
 // caching, the link operations, controllers writing nodes, and teardown freeing every node.
-#include "Log.h"
-#include "Matrix.h"
+#include "core/Log.h"
+#include "core/Matrix.h"
 #include "scene/Camera.h"
 #include "scene/Controller.h"
 #include "scene/Light.h"

@@ -1,7 +1,7 @@
 // GLTestContext: hidden window, core context, GLEW, the call recorder and the log.
 #include "support/GLTestContext.h"
 
-#include "Log.h"
+#include "core/Log.h"
 #include "support/GLCalls.h"
 
 #include <GL/glew.h>

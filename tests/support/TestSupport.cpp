@@ -1,7 +1,7 @@
 // Test helpers: working directories, files, the message-box recorder.
 #include "support/TestSupport.h"
 
-#include "MessageBox.h"
+#include "app/MessageBox.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -4,7 +4,7 @@
 // keep a test clear of content it does not look at.
 #pragma once
 
-#include "ContentLoader.h"
+#include "runtime/ContentLoader.h"
 
 #include <tinyxml2.h>
 

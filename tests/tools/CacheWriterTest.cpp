@@ -3,7 +3,7 @@
 // envelopes by Envelope::read, raw floats, nothing left over. The blit block's bytes are the
 // engine's own: what the engine reads it writes back unchanged.
 #include "CacheWriter.h"
-#include "Stream.h"
+#include "core/Stream.h"
 #include "post/BlitEngine.h"
 #include "post/MultiPassEngine.h"
 #include "scene/Envelope.h"

@@ -5,9 +5,9 @@
 // cameras never passing through a wall, every credit readable in some shot.
 #include "IntroMeshes.h"
 #include "IntroScene.h"
-#include "LightwaveSceneLoader.h"
-#include "Matrix.h"
-#include "Stream.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
+#include "core/Matrix.h"
+#include "core/Stream.h"
 #include "TownHeights.h"
 #include "TownLayout.h"
 #include "post/BlitEngine.h"

@@ -3,7 +3,7 @@
 // units, gzip ".lwz" and plain text alike; and the names, shapes and parents the writer must
 // refuse because the reader would not read them back as written.
 #include "Choreography.h"
-#include "LightwaveSceneLoader.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // construction values, so a scene only states what it tunes.
 #pragma once
 
-#include "Object.h"
-#include "Stream.h"
+#include "core/Object.h"
+#include "core/Stream.h"
 
 #include <cstdint>
 #include <initializer_list>

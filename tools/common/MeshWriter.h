@@ -4,7 +4,7 @@
 // they were begun: that order is the sub-mesh order the texture-set tables count on.
 #pragma once
 
-#include "Stream.h"
+#include "core/Stream.h"
 #include "rend/MeshData.h" // MeshFlag
 #include "scene/Model.h"   // DrawRange
 

@@ -3,7 +3,7 @@
 // settings). Numbers are printed in the shortest form that reads back to the same float.
 #include "SceneWriter.h"
 
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "ImageWriter.h"
 #include "MeshBuilder.h"
 #include "ReviewGL.h"
-#include "Stream.h"
+#include "core/Stream.h"
 #include "TownLayout.h"
 #include "TownMeshes.h"
 #include "rend/MeshData.h"

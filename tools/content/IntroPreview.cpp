@@ -6,10 +6,10 @@
 // long. Exposure, camera choice and cuts come from intro.dat.
 // Usage: halcyon-intro-preview <data dir> <out dir> <beat> [<beat>...]   (needs a display)
 #include "ImageWriter.h"
-#include "LightwaveSceneLoader.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
 #include "ReviewGL.h"
-#include "Matrix.h"
-#include "Stream.h"
+#include "core/Matrix.h"
+#include "core/Stream.h"
 #include "post/BlitEngine.h"
 #include "rend/RAWMeshLoader.h"
 #include "scene/Camera.h"

@@ -14,7 +14,7 @@
 
 #include "IntroMeshes.h"
 #include "IntroWorms.h"
-#include "Matrix.h"
+#include "core/Matrix.h"
 #include "TownHeights.h"
 #include "TownLayout.h"
 #include "scene/Envelope.h"

@@ -10,8 +10,8 @@
 //
 // Exit code: 0 when the demo started and ran, 1 when it did not start, 2 on bad arguments.
 #include "ImageWriter.h"
-#include "Log.h"
-#include "MessageBox.h"
+#include "core/Log.h"
+#include "app/MessageBox.h"
 #include "parts/Halcyon.h"
 
 #include <GL/glew.h>

@@ -1,0 +1,144 @@
+// The demo runtime on a real context with the dummy audio driver: the song's loop rules, the
+// clock measured on real playback, and a frame loop that allocates nothing.
+#include "runtime/DemoApplication.h"
+#include "core/Log.h"
+#include "support/AllocationCounter.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct ClearPart : Part {
+    bool initiate() override { return true; }
+    void terminate() override {}
+    void update(float, float) override {}
+    void render(Device* device, float time, float) override
+    {
+        device->setClearColor(time - static_cast<int>(time), 0.2f, 0.3f, 1.0f);
+        device->clear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+// A demo without a description file: device, audio and song made by hand, one part.
+class RuntimeDemo : public DemoApplication {
+public:
+    bool setup() override
+    {
+        settings.title = "runtime test";
+        settings.width = 160;
+        settings.height = 90;
+        settings.alwaysOnTop = false;
+        return true;
+    }
+    bool createParts() override
+    {
+        addPart("Clear", 0.0f, new ClearPart(), 1000.0f);
+        return true;
+    }
+    bool onInitiate() override
+    {
+        device = new Device();
+        soundDevice = new SoundDevice();
+        if (!soundDevice->open())
+            return false;
+        song = Song::create(SOUNDTRACK_PATH, soundDevice.get());
+        if (!song)
+            return false;
+        song->bpm = 125;
+        song->beatsPerMillisecond = 125.0f / 60000.0f;
+        createParts();
+        lastCounter = SDL_GetPerformanceCounter();
+        counterFrequency = SDL_GetPerformanceFrequency();
+        soundDevice->start();
+        song->play(true);
+        return true;
+    }
+    void onUpdate() override
+    {
+        ++frames;
+        const bool measured = frames > 50 && frames <= 350;
+        if (measured)
+            startCountingAllocations();
+        DemoApplication::onUpdate();
+        if (measured)
+            allocations += stopCountingAllocations();
+        if (measured) {
+            const float beat = songTime();
+            if (lastBeat > -1e9f) {
+                largestStep = std::max(largestStep, beat - lastBeat);
+                smallestStep = std::min(smallestStep, beat - lastBeat);
+            }
+            lastBeat = beat;
+        }
+        if (frames == 350)
+            quit();
+    }
+
+    long allocations = 0; // counted inside frames only: the test's bookkeeping is not the loop's
+    int frames = 0;
+    float lastBeat = -1e10f;
+    float largestStep = 0.0f;
+    float smallestStep = 1e9f;
+};
+
+} // namespace
+
+TEST(DemoRuntimeGLTest, FrameLoopAllocatesNothingAndTheClockMovesSmoothly)
+{
+    ScopedWorkDir work;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    long counted = -1;
+    float largest = 0, smallest = 0;
+    {
+        RuntimeDemo demo;
+        ASSERT_TRUE(demo.run()) << readFile("log.txt");
+        counted = demo.allocations;
+        largest = demo.largestStep;
+        smallest = demo.smallestStep;
+    }
+    EXPECT_EQ(counted, 0) << "heap allocations in 300 frames";
+    EXPECT_GE(smallest, 0.0f) << "the beat never runs backwards";
+    // One audio buffer is 1024 frames, 0.048 beats at 125 bpm; a frame-to-frame step can be a
+    // slow frame's worth, but never the half-second jumps of an unsmoothed buffer clock.
+    std::printf("largest beat step between frames: %.4f beats (%.1f ms)\n", largest,
+                largest * 60000.0f / 125.0f);
+    EXPECT_LT(largest, 0.5f);
+}
+
+TEST(DemoRuntimeGLTest, LoopIsClampedToTheSongAndReplacedNotAdded)
+{
+    ScopedWorkDir work;
+    Log::instance()->open();
+    Ref<Song> song = Song::create(SOUNDTRACK_PATH, nullptr);
+    ASSERT_TRUE(song);
+    song->beatsPerMillisecond = 125.0f / 60000.0f;
+    const uint64_t length = song->getLength();
+
+    const struct { const char* name; uint64_t start, end, expectedStart, expectedEnd; } cases[] = {
+        {"inside", 4000, 8000, 4000, 8000},
+        {"end beyond the song is clamped", 4000, length + 4000, 4000, length},
+        {"start beyond the song becomes 0", length + 4, length + 8, 0, length},
+    };
+    for (const auto& c : cases) {
+        song->setLoop(c.start, c.end);
+        EXPECT_EQ(song->loopStart, c.expectedStart) << c.name;
+        EXPECT_EQ(song->loopEnd, c.expectedEnd) << c.name;
+        EXPECT_TRUE(song->hasLoopSync());
+        EXPECT_EQ(song->getPosition(), c.expectedStart) << "a loop starts at its start";
+    }
+    song->setLoopBeats(-4.0f, 8.0f); // a negative start is the song's beginning
+    EXPECT_EQ(song->loopStart, 0u);
+    const double secondsPerBeat = 1.0 / (song->beatsPerMillisecond * 1000.0);
+    EXPECT_EQ(song->loopEnd, song->secondsToBytes(8.0 * secondsPerBeat));
+
+    // The mix jumps back at the loop's end, exactly.
+    song->setLoop(0, 4096);
+    song->play(true);
+    std::vector<int16_t> out(2 * 2048);
+    song->mix(out.data(), 2048, 0, 1);
+    EXPECT_EQ(song->getPosition(), 4096u) << "2048 frames = two passes over a 1024-frame loop";
+    Log::destroy();
+}

@@ -14,6 +14,15 @@ float Rng::next()
     return value - 3.0f;
 }
 
+void Rng::skip(uint64_t steps)
+{
+    uint32_t factor = 16807u, multiplier = 1u;
+    for (; steps; steps >>= 1, factor *= factor)
+        if (steps & 1)
+            multiplier *= factor;
+    state *= multiplier;
+}
+
 float Rng::gaussian(float sigma)
 {
     for (;;) {

@@ -16,6 +16,8 @@ public:
     // Polar method: two steps per attempt (u from the first, v from the second), retried while
     // s = u² + v² is 0 or above 1; answers u·σ·sqrt(−2 ln s / s). v is thrown away on purpose.
     float gaussian(float sigma);
+    // The state after `steps` more calls of next(), in O(log steps): 16807^steps mod 2^32.
+    void skip(uint64_t steps);
 
     // The hash H over 32-bit unsigned arithmetic.
     static uint32_t hash(uint32_t n);

@@ -32,7 +32,6 @@ const struct { const char* texture; const char* sampler; } lightSamplers[] = {
     {"pointlight", "particle"},
 };
 
-const int32_t pointsPrimitive = 0;
 const int32_t spotKind = SpotLightKind, cubeKind = CubeLightKind, projectiveKind = ProjectiveLightKind;
 
 } // namespace
@@ -140,7 +139,7 @@ void DeferredScene::pushOverlayStates(Device* device)
     depth.depthWrite = false;
     depth.nearDepth = 0.0f;
     depth.farDepth = 1.0f;
-    depth.depthFunction = 1;
+    depth.depthFunction = CompareLess;
     depth.stencilTest = false;
     RasterizerState rasterizer;
     rasterizer.culling = false;
@@ -209,17 +208,17 @@ void DeferredScene::renderGBuffer(Device* device)
     const float colour0[4] = {0, 0, 0, 0}, colour1[4] = {0, 0, 1, 1};
     BlendState blend;
     blend.enabled = false;
-    blend.equation = 1;
+    blend.equation = BlendEquationMin; // the cached value: no equation call, ADD stays in force
     blend.drawBufferMask = 0;
     DepthStencilState depth;
     depth.depthTest = true;
-    depth.depthFunction = 2;
+    depth.depthFunction = CompareLessEqual;
     depth.depthWrite = true;
     depth.stencilTest = false;
     RasterizerState rasterizer;
     rasterizer.culling = true;
-    rasterizer.cullFace = 1;
-    rasterizer.frontFace = 1;
+    rasterizer.cullFace = CullBack;
+    rasterizer.frontFace = FrontFaceCounterClockwise;
     rasterizer.scissor = false;
     if (!stateSet || stateSet->device != device)
         stateSet = new StateSet(device);
@@ -291,7 +290,7 @@ void DeferredScene::drawLights(Device* device)
         if (k == spotKind) {
             const int32_t shadowed = firstShadowed[k] < 0 ? count : firstShadowed[k];
             if (shadowed > 0)
-                device->drawArrays(pointsPrimitive, first, shadowed);
+                device->drawArrays(PrimitivePoints, first, shadowed);
             if (shadowed < count)
                 drawShadowedSpots(device, shadowed, count);
         } else if (k == cubeKind) {
@@ -300,7 +299,7 @@ void DeferredScene::drawLights(Device* device)
             const int32_t shadowed = firstShadowed[k] < 0 ? count : firstShadowed[k];
             drawProjectiveLights(device, shadowed, count);
         } else {
-            device->drawArrays(pointsPrimitive, first, count);
+            device->drawArrays(PrimitivePoints, first, count);
         }
     }
     device->setVertexArrayObject(nullptr);
@@ -322,7 +321,7 @@ void DeferredScene::drawShadowedSpots(Device* device, int32_t shadowed, int32_t 
             continue;
         device->setSampler("shadowmap", light->shadowMap.get());
         device->setMatrix4(light->shadowMatrix, ShadowMatrix);
-        device->drawArrays(pointsPrimitive, kindStart[spotKind] + j, 1);
+        device->drawArrays(PrimitivePoints, kindStart[spotKind] + j, 1);
     }
 }
 
@@ -335,7 +334,7 @@ void DeferredScene::drawCubeLights(Device* device, const float* view)
         mat4Inverse(lightView, inverse);
         device->setMatrix4(inverse, TextureMatrix);
         device->setSampler("cubemap", light->cubeTexture.get());
-        device->drawArrays(pointsPrimitive, i, 1);
+        device->drawArrays(PrimitivePoints, i, 1);
     }
 }
 
@@ -346,7 +345,7 @@ void DeferredScene::drawProjectiveLights(Device* device, int32_t shadowed, int32
         auto* light = static_cast<ProjectiveLight*>(lights[first + j]);
         device->setSampler("proj_tex", light->projectedTexture.get());
         device->setMatrix4(light->textureMatrix, TextureMatrix);
-        device->drawArrays(pointsPrimitive, first + j, 1);
+        device->drawArrays(PrimitivePoints, first + j, 1);
     }
     const int32_t variant = ShadowProgramOffset + projectiveKind;
     if (shadowed >= count || !lightPrograms[variant])
@@ -358,7 +357,7 @@ void DeferredScene::drawProjectiveLights(Device* device, int32_t shadowed, int32
         device->setSampler("shadowmap", light->shadowMap.get());
         device->setMatrix4(light->textureMatrix, TextureMatrix);
         device->setMatrix4(light->shadowMatrix, ShadowMatrix);
-        device->drawArrays(pointsPrimitive, first + j, 1);
+        device->drawArrays(PrimitivePoints, first + j, 1);
     }
 }
 
@@ -371,7 +370,7 @@ void DeferredScene::drawParticles(Device* device)
     for (int32_t kind : {int32_t(PointLightKind), cubeKind}) {
         const int32_t count = kindStart[kind + 1] - kindStart[kind];
         if (count > 0)
-            device->drawArrays(pointsPrimitive, kindStart[kind], count);
+            device->drawArrays(PrimitivePoints, kindStart[kind], count);
     }
     device->setVertexArrayObject(nullptr);
 }

@@ -1,6 +1,8 @@
 // Effect meshes: buffers created empty or from the index list, rewritten through one map a frame.
 #include "effects/EffectMesh.h"
 
+#include "rend/Device.h"
+
 #include <algorithm>
 
 namespace {
@@ -50,7 +52,7 @@ Ref<Mesh> makeEffectMesh(int32_t vertexCount, int32_t vertexUsage,
     index.unbind();
 
     const int32_t count = int32_t(indices.size());
-    mesh->bins.push_back(DrawRange{0, count - 1, count, 0, vertexCount - 1, 4});
+    mesh->bins.push_back(DrawRange{0, count - 1, count, 0, vertexCount - 1, PrimitiveTriangles});
     return mesh;
 }
 

@@ -4,17 +4,22 @@
 #include "rend/VertexArrayObject.h"
 #include "scene/Model.h"
 
-Ref<Material> buildParticleMaterial(Program* program, ParticleSystem& system, const float* time,
-                                    const float* projCoeffs, const float* viewport,
-                                    bool* allBound)
+Ref<Material> buildParticleMaterial(Program* program, const std::vector<ParticleSystem*>& systems,
+                                    const float* time, const float* projCoeffs,
+                                    const float* viewport, bool* allBound)
 {
-    if (!program || !system.buffer)
+    if (!program || systems.empty())
         return nullptr;
-    Ref<VertexArrayObject> array =
-        VertexArrayObjectBuilder::buildVertexArrayObject(program, system.buffer.get(), nullptr);
-    if (!array)
-        return nullptr;
-    array->owned = &system;
+    std::vector<Ref<VertexArrayObject>> arrays;
+    for (ParticleSystem* system : systems) {
+        if (!system || !system->buffer)
+            return nullptr;
+        arrays.push_back(VertexArrayObjectBuilder::buildVertexArrayObject(
+            program, system->buffer.get(), nullptr));
+        if (!arrays.back())
+            return nullptr;
+        arrays.back()->owned = system;
+    }
     MaterialBuilder builder;
     builder.begin(true, true);
     builder.setProgram(program);
@@ -27,15 +32,18 @@ Ref<Material> buildParticleMaterial(Program* program, ParticleSystem& system, co
         *allBound = bound;
     Ref<Material> material = builder.finish();
 
-    Ref<VAOModel> model = new VAOModel(array.get());
-    addChild(material.get(), model.get(), true);
-    DrawRange range;
-    range.firstIndex = system.range[0];
-    range.reserved = system.range[1];
-    range.indexCount = system.range[2];
-    range.lowestVertex = system.range[3];
-    range.highestVertex = system.range[4];
-    range.primitive = system.range[5];
-    addChild(model.get(), new ArrayModel(range), true);
+    for (size_t i = 0; i < systems.size(); ++i) {
+        const ParticleSystem& system = *systems[i];
+        Ref<VAOModel> model = new VAOModel(arrays[i].get());
+        addChild(material.get(), model.get(), true);
+        DrawRange range;
+        range.firstIndex = system.range[0];
+        range.reserved = system.range[1];
+        range.indexCount = system.range[2];
+        range.lowestVertex = system.range[3];
+        range.highestVertex = system.range[4];
+        range.primitive = system.range[5];
+        addChild(model.get(), new ArrayModel(range), true);
+    }
     return material;
 }

@@ -7,9 +7,18 @@
 #include "effects/ParticleSystem.h"
 #include "scene/Material.h"
 
-// The material with a vertex array of the system's buffer and one ArrayModel of its points
-// under it. Null when the program or the system's buffer is missing. allBound, when given, says
-// whether the program took every uniform and sampler.
-Ref<Material> buildParticleMaterial(Program* program, ParticleSystem& system, const float* time,
-                                    const float* projCoeffs, const float* viewport,
-                                    bool* allBound = nullptr);
+#include <vector>
+
+// The material with, for each system, a vertex array of its buffer and one ArrayModel of its
+// points under it, drawn in list order. Null when the program, or any system's buffer, is
+// missing. allBound, when given, says whether the program took every uniform and sampler.
+Ref<Material> buildParticleMaterial(Program* program, const std::vector<ParticleSystem*>& systems,
+                                    const float* time, const float* projCoeffs,
+                                    const float* viewport, bool* allBound = nullptr);
+inline Ref<Material> buildParticleMaterial(Program* program, ParticleSystem& system,
+                                           const float* time, const float* projCoeffs,
+                                           const float* viewport, bool* allBound = nullptr)
+{
+    return buildParticleMaterial(program, std::vector<ParticleSystem*>{&system}, time, projCoeffs,
+                                 viewport, allBound);
+}

@@ -5,6 +5,7 @@
 #include "effects/ShapeFunctor.h"
 #include "effects/WormShape.h"
 #include "core/Matrix.h"
+#include "rend/Device.h"
 #include "scene/Envelope.h"
 #include "scene/Node.h"
 
@@ -17,7 +18,7 @@ void ParticleSystem::allocateRecords(int32_t n)
     if (n <= 0)
         return;
     records.assign(size_t(n), ParticleRecord());
-    const int32_t r[6] = {0, n, n, 0, n - 1, 0};
+    const int32_t r[6] = {0, n, n, 0, n - 1, PrimitivePoints};
     for (int i = 0; i < 6; ++i)
         range[i] = r[i];
 }
@@ -33,8 +34,10 @@ void ParticleSystem::allocate(int32_t n)
     buffer->bufferData(StreamDraw, GLsizeiptr(n) * GLsizeiptr(sizeof(ParticleRecord)), nullptr);
     bufferCapacity = n;
     buffer->stride = int32_t(sizeof(ParticleRecord));
-    for (int32_t semantic = 0; semantic < 4; ++semantic)
-        buffer->addAttribute(semantic, 12 * semantic, 3);
+    buffer->addAttribute(SemanticPosition, int32_t(offsetof(ParticleRecord, position)), 3);
+    buffer->addAttribute(SemanticNormal, int32_t(offsetof(ParticleRecord, velocity)), 3);
+    buffer->addAttribute(SemanticColor, int32_t(offsetof(ParticleRecord, phase)), 3);
+    buffer->addAttribute(SemanticTangent, int32_t(offsetof(ParticleRecord, size)), 3);
     buffer->unbind();
 }
 
@@ -66,13 +69,12 @@ void ParticleSystem::fillFromSeeds(const std::vector<ParticleSeed>& seeds, float
     allocateRecords(int32_t(seeds.size()));
     for (size_t i = 0; i < seeds.size(); ++i) {
         const ParticleSeed& s = seeds[i];
-        float* r = records[i].values;
-        r[0] = s.position[0], r[1] = s.position[1], r[2] = s.position[2];
-        r[3] = s.velocity[0], r[4] = s.velocity[1], r[5] = s.velocity[2];
-        r[6] = r[7] = r[8] = 0;
-        r[9] = size;
-        r[10] = s.position[3];
-        r[11] = s.velocity[3];
+        ParticleRecord& r = records[i];
+        r.position = {s.position[0], s.position[1], s.position[2]};
+        r.velocity = {s.velocity[0], s.velocity[1], s.velocity[2]};
+        r.size = size;
+        r.birth = s.position[3];
+        r.death = s.velocity[3];
     }
 }
 
@@ -175,18 +177,17 @@ void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path,
 
 void ParticleTrail::update(float dt, bool emitting, const Vec3& emitterPosition)
 {
+    // A ring record's birth field holds its remaining life (see ParticleRecord).
     for (ParticleRecord& record : system->records) {
-        record.values[9] += 16 * dt;
-        record.values[10] -= 8 * dt;
+        record.size += 16 * dt;
+        record.birth -= 8 * dt;
     }
     if (!emitting)
         return;
     ParticleRecord& fresh = system->records[size_t(slot)];
     fresh = ParticleRecord();
-    fresh.values[0] = emitterPosition.x;
-    fresh.values[1] = emitterPosition.y;
-    fresh.values[2] = emitterPosition.z;
-    fresh.values[9] = 32.0f;
-    fresh.values[10] = 1.0f;
+    fresh.position = emitterPosition;
+    fresh.size = 32.0f;
+    fresh.birth = 1.0f; // a whole life
     slot = (slot + 1) % ringSize;
 }

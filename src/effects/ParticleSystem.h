@@ -8,7 +8,9 @@
 #include "effects/EffectMath.h"
 #include "rend/BufferObject.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 class Envelope;
@@ -16,12 +18,26 @@ class EnvelopeWormFunctor;
 class Node;
 struct Superformula;
 
-// Seeded systems: start position, velocity, 3 zeros, size, birth, death. The trail ring uses
-// position, 6 zeros, size, remaining life, 0.
+// One particle as the particle and rain programs read it: uploaded as-is and read as four
+// 3-float attributes by byte offset, so the layout is fixed (checked below). Seeded systems leave
+// phase and speed 0; the trail ring keeps its remaining life in birth and leaves death 0.
 struct ParticleRecord {
-    float values[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Vec3 position;   // POSITION: start position (rain: the top of the fall)
+    Vec3 velocity;   // NORMAL (rain: direction of fall per unit of height)
+    float phase = 0; // COLOR.x, rain: height already fallen at birth
+    float speed = 0; // COLOR.y, rain: fall speed per beat
+    float spare = 0; // COLOR.z, always 0
+    float size = 0;  // TANGENT.x: sprite size in centimetres
+    float birth = 0; // TANGENT.y: birth time
+    float death = 0; // TANGENT.z: death time
 };
 static_assert(sizeof(ParticleRecord) == 48, "the particle programs read 48-byte records");
+static_assert(std::is_trivially_copyable_v<ParticleRecord>, "records are copied into the buffer");
+static_assert(offsetof(ParticleRecord, position) == 0 && offsetof(ParticleRecord, velocity) == 12
+                  && offsetof(ParticleRecord, phase) == 24 && offsetof(ParticleRecord, speed) == 28
+                  && offsetof(ParticleRecord, spare) == 32 && offsetof(ParticleRecord, size) == 36
+                  && offsetof(ParticleRecord, birth) == 40 && offsetof(ParticleRecord, death) == 44,
+              "the programs read each field at this byte offset");
 
 // (position, birth time) and (velocity, death time).
 struct ParticleSeed {
@@ -31,16 +47,16 @@ struct ParticleSeed {
 
 class ParticleSystem : public Object {
 public:
-    // allocateRecords(n), then a stream-draw vertex buffer of n × 48 bytes with the four
-    // 3-float attributes (semantics 0 to 3 at bytes 0, 12, 24, 36). n <= 0 does nothing.
+    // allocateRecords(n), then a stream-draw vertex buffer of n records with the record's four
+    // 3-float attributes (POSITION, NORMAL, COLOR, TANGENT). n <= 0 does nothing.
     void allocate(int32_t n);
     // n records, all zero, and the draw record for n points; n <= 0 changes nothing. The CPU
     // half of allocate, for code and tests without a context.
     void allocateRecords(int32_t n);
     // The records into the buffer through one write-only map; nothing without a buffer.
     void upload();
-    // allocateRecords(seeds) and record i = [position, velocity, 0, 0, 0, size, birth, death]
-    // (size 12 in the clock scene, 24 in the intro).
+    // allocateRecords(seeds), and record i takes seed i's position, velocity, birth and death
+    // and the given size (12 in the clock scene, 24 in the intro).
     void fillFromSeeds(const std::vector<ParticleSeed>& seeds, float size);
 
     int32_t count() const { return int32_t(records.size()); }
@@ -48,7 +64,7 @@ public:
     std::vector<ParticleRecord> records;
     Ref<VertexBuffer> buffer;
     int32_t bufferCapacity = 0; // records the buffer holds
-    // first 0, count, count, lowest vertex 0, highest vertex count − 1, mode 0 (points)
+    // first 0, count, count, lowest vertex 0, highest vertex count − 1, PrimitivePoints
     int32_t range[6] = {0, 0, 0, 0, 0, 0};
 };
 

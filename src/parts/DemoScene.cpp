@@ -7,14 +7,19 @@
 #include "rend/Registries.h"
 #include "core/Stream.h"
 #include "parts/Town.h"
+#include "post/CachePreamble.h"
 #include "scene/Light.h"
+
+#include "effects/ParticleMaterial.h"
+#include "rend/VertexArrayObject.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
 
-const float sceneTimeScale = 100.0f;
 const float cameraFieldOfView = 34.0f, cameraNear = 0.1f, cameraFar = 512.0f;
 const char* const townProgramName = "qlx/geometry_dot3";
 
@@ -22,11 +27,27 @@ const char* const townProgramName = "qlx/geometry_dot3";
 
 DemoScene::DemoScene(const std::string& name) : sceneName(name) {}
 
-DemoScene::~DemoScene() = default;
+std::string DemoScene::sceneFile(const std::string& name)
+{
+    return "data/scenes/" + name + ".lwz";
+}
+
+std::string DemoScene::cacheFile(const std::string& name)
+{
+    return "data/" + name + ".dat";
+}
+
+DemoScene::~DemoScene()
+{
+    // The base destructor runs only the base's terminate; the skyline is ours to free.
+    unlinkTree(skyline.get());
+}
 
 void DemoScene::terminate()
 {
     DeferredScene::terminate();
+    // Built outside the graph, so the scene's teardown never reaches it.
+    unlinkTree(skyline.get());
     skyline = nullptr;
     cameraSelect = nullptr;
     exposure = nullptr;
@@ -50,36 +71,35 @@ bool DemoScene::readCache(InputStream& stream)
 {
     if (!blitEngine)
         return false;
-    Ref<Envelope> select = new Envelope(), exposureEnvelope = new Envelope();
-    float detail[2];
-    if (!blitEngine->read(stream) || !select->read(stream) || !stream.readFloat(detail[0])
-        || !stream.readFloat(detail[1]) || !exposureEnvelope->read(stream)
-        || !readSceneBlocks(stream))
+    CachePreamble preamble;
+    preamble.blitEngine = blitEngine;
+    if (!preamble.read(stream) || !readSceneBlocks(stream))
         return false;
-    cameraSelect = select;
-    exposure = exposureEnvelope;
-    detailParams[0] = detail[0];
-    detailParams[1] = detail[1];
+    cameraSelect = preamble.cameraSelect;
+    exposure = preamble.exposure;
+    detailParams[0] = preamble.detailParams[0];
+    detailParams[1] = preamble.detailParams[1];
     return true;
 }
 
 bool DemoScene::writeCache(OutputStream& stream)
 {
-    if (!blitEngine || !cameraSelect || !exposure || !blitEngine->write(stream)
-        || !cameraSelect->write(stream))
-        return false;
-    stream.writeFloat(detailParams[0]);
-    stream.writeFloat(detailParams[1]);
-    return exposure->write(stream) && writeSceneBlocks(stream);
+    CachePreamble preamble;
+    preamble.blitEngine = blitEngine;
+    preamble.cameraSelect = cameraSelect;
+    preamble.detailParams[0] = detailParams[0];
+    preamble.detailParams[1] = detailParams[1];
+    preamble.exposure = exposure;
+    return preamble.write(stream) && writeSceneBlocks(stream);
 }
 
 bool DemoScene::readSceneFile(Ref<LightwaveSceneLoader>& loader)
 {
     loader = new LightwaveSceneLoader(sceneTimeScale);
-    const std::string path = "data/scenes/" + sceneName + ".lwz";
+    const std::string path = sceneFile(sceneName);
     if (loader->open(path))
         return true;
-    Log::instance()->printf("%s: unable to read the scene file %s", sceneName.c_str(), path.c_str());
+    log("unable to read the scene file %s", path.c_str());
     return false;
 }
 
@@ -88,7 +108,7 @@ bool DemoScene::setupBlitEngine()
     Framebuffer* backbuffer = framebufferRegistry().find("backbuffer");
     Ref<BlitEngine> engine = new BlitEngine();
     if (!backbuffer || !engine->setup("hos_gradient", backbuffer->width, backbuffer->height)) {
-        Log::instance()->printf("%s: unable to set up the blit engine", sceneName.c_str());
+        log("unable to set up the blit engine");
         return false;
     }
     engine->passCounts[0] = 2;
@@ -100,15 +120,14 @@ bool DemoScene::setupBlitEngine()
 
 bool DemoScene::readCacheFile()
 {
-    const std::string path = "data/" + sceneName + ".dat";
+    const std::string path = cacheFile(sceneName);
     InputStream stream;
     if (!stream.open(path)) {
-        Log::instance()->printf("%s: unable to open the cache file %s", sceneName.c_str(), path.c_str());
+        log("unable to open the cache file %s", path.c_str());
         return false;
     }
     if (!readCache(stream)) {
-        Log::instance()->printf("%s: the cache file %s is incomplete or damaged", sceneName.c_str(),
-                                path.c_str());
+        log("the cache file %s is incomplete or damaged", path.c_str());
         return false;
     }
     return true;
@@ -122,10 +141,12 @@ Ref<Scene> DemoScene::createScene()
 
     Ref<Group> root = new Group();
     root->layerMask = 0xFFFFFFFFu;
+    // Held by its scene from the start, so a set-up that fails half-way frees what it built.
+    Ref<Scene> built = new Scene(root.get());
     cameras.clear();
     if (!loader->createCameras(root.get(), cameras, cameraFieldOfView, cameraNear, cameraFar)
         || cameras.empty()) {
-        Log::instance()->printf("%s: the scene file has no camera", sceneName.c_str());
+        log("the scene file has no camera");
         return nullptr;
     }
     camera = cameras.front();
@@ -139,7 +160,7 @@ Ref<Scene> DemoScene::createScene()
     // The town: one material carries the detail parameters for every town material under it.
     Program* townProgram = programRegistry().find(townProgramName);
     if (!townProgram) {
-        Log::instance()->printf("%s: missing program %s", sceneName.c_str(), townProgramName);
+        log("missing program %s", townProgramName);
         return nullptr;
     }
     MaterialBuilder builder;
@@ -156,9 +177,6 @@ Ref<Scene> DemoScene::createScene()
     if (!createContent(root.get(), *loader))
         return nullptr;
     skyline = buildSkyline(nullptr, projCoeffs, targetTexelSize);
-
-    Ref<Scene> built = new Scene();
-    built->root = root;
     built->cacheStaticTransforms();
     return built;
 }
@@ -205,7 +223,7 @@ Ref<Material> DemoScene::detailMaterial(const std::string& programName, const st
 {
     Program* program = programRegistry().find(programName);
     if (!program) {
-        Log::instance()->printf("%s: missing program %s", sceneName.c_str(), programName.c_str());
+        log("missing program %s", programName.c_str());
         return nullptr;
     }
     return buildDetailMaterial(program, diffuse, specular, bump, emissive, detailParams);
@@ -218,9 +236,50 @@ bool DemoScene::addMesh(Node* parent, const std::string& meshName,
     const bool complete = std::all_of(materials.begin(), materials.end(),
                                       [](const Ref<Material>& m) { return m != nullptr; });
     if (!mesh || materials.empty() || !complete) {
-        Log::instance()->printf("%s: unable to build the mesh %s", sceneName.c_str(), meshName.c_str());
+        log("unable to build the mesh %s", meshName.c_str());
         return false;
     }
     addMeshModels(*mesh, materials, parent);
     return true;
+}
+
+Ref<Node> DemoScene::addForwardEffect(Group* root, const char* programName,
+                                      const std::vector<ParticleSystem*>& systems)
+{
+    Ref<Material> material = buildParticleMaterial(programRegistry().find(programName), systems,
+                                                   &sceneTime, projCoeffs, targetTexelSize);
+    if (!material) {
+        log("unable to build the %s material", programName);
+        return nullptr;
+    }
+    // Drawn by the overlay only: the G-buffer pass must never see it.
+    material->enabled = false;
+    addChild(root, material.get(), true);
+    return material;
+}
+
+DemoScene::DynamicMesh DemoScene::addDynamicMesh(Material* material, Mesh& mesh)
+{
+    DynamicMesh built;
+    Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
+        material->program.get(), mesh.vertexBuffer.get(), mesh.indexBuffer.get());
+    if (!array || mesh.bins.empty()) {
+        log("unable to build the vertex array of an effect mesh");
+        return built;
+    }
+    built.model = new VAOModel(array.get());
+    addChild(material, built.model.get(), true);
+    built.drawable = new SubModel(mesh.bins.front());
+    addChild(built.model.get(), built.drawable.get(), true);
+    return built;
+}
+
+void DemoScene::log(const char* format, ...) const
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    Log::instance()->printf("%s: %s", sceneName.c_str(), message);
 }

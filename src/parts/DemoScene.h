@@ -7,6 +7,10 @@
 #pragma once
 
 #include "deferred/DeferredScene.h"
+#include "effects/ParticleSystem.h"
+#include "rend/Mesh.h"
+#include "scene/Model.h"
+#include "scene/Scene.h"
 #include "scene/Material.h"
 #include "scene/Envelope.h"
 
@@ -22,7 +26,8 @@ public:
     ~DemoScene() override;
 
     void terminate() override;
-    // The common blocks, then readSceneBlocks. False on a wrong tag or a short block.
+    // The common blocks (CachePreamble), then readSceneBlocks. False on a wrong tag or a short
+    // block.
     bool readCache(InputStream& stream) override;
     bool writeCache(OutputStream& stream) override;
     void update(float time, float frameTime) override;
@@ -33,8 +38,17 @@ public:
     // The node the overlay draws after the skyline (particles, rain): kept disabled in the graph
     // so the G-buffer pass never draws it. Null when there is none at this time.
     virtual Node* forwardNode(float) { return nullptr; }
+    // What addDynamicMesh builds: the vertex array's node and the drawable of the mesh's range.
+    struct DynamicMesh {
+        Ref<VAOModel> model;
+        Ref<SubModel> drawable;
+    };
+
     // clamp(floor(value), 0, count − 1); 0 without cameras.
     static int32_t selectCamera(float value, int32_t cameraCount);
+    // A scene's files by its name: "data/scenes/<name>.lwz" and "data/<name>.dat".
+    static std::string sceneFile(const std::string& name);
+    static std::string cacheFile(const std::string& name);
 
     std::string sceneName;
     Ref<Envelope> cameraSelect;
@@ -65,6 +79,20 @@ protected:
     // material from materials (in sub-mesh order; the list ends the sub-meshes drawn).
     bool addMesh(Node* parent, const std::string& meshName,
                  const std::vector<Ref<Material>>& materials);
+    // A forward effect for the overlay: one disabled material on the program over the points
+    // of every system in the list (drawn in list order), under root so the part frees it, out of
+    // the G-buffer pass. Null, with a line, when the program or a system's buffer is missing.
+    Ref<Node> addForwardEffect(Group* root, const char* programName,
+                               const std::vector<ParticleSystem*>& systems);
+    // A mesh an effect rewrites every frame (worm, extrusion, flagellum) under material: its
+    // vertex array and a drawable of its first range. The part hands the drawable each new
+    // range after a rewrite. Both null, with a line, when the array cannot be built.
+    DynamicMesh addDynamicMesh(Material* material, Mesh& mesh);
+    // Updates a node the scene does not update (kept outside the tree, or moved on its own)
+    // and everything below it.
+    static void updateSubtree(Node* node, float time) { Scene::updateSubtree(node, time); }
+    // A log line that starts with this part's name ("intro: ...").
+    void log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
 private:
     bool readSceneFile(Ref<LightwaveSceneLoader>& loader);

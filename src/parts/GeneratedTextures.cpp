@@ -16,9 +16,6 @@
 
 namespace {
 
-enum : int32_t { Nearest = 0, Linear = 1, Edge = 0, Repeat = 1 };
-enum : int32_t { FormatRed8 = 0, FormatRGB8 = 2, FormatRGB32F = 13, FormatRG32F = 14 };
-
 void setSampling(Texture* texture, int32_t mag, int32_t min, int32_t wrap)
 {
     TextureState state = texture->state;
@@ -75,7 +72,7 @@ bool createGeneratedTextures(const std::string& dataDirectory)
     Ref<Texture1D> gradient = new Texture1D();
     gradient->create(256, FormatRGB8);
     const std::vector<uint8_t> ramp = readGradient(dataDirectory + "hos_gradient.grad");
-    file("hos_gradient", gradient.get(), ramp.data(), Linear, Linear, Edge);
+    file("hos_gradient", gradient.get(), ramp.data(), FilterLinear, FilterLinear, WrapClampToEdge);
 
     Rng rng(1);
     std::vector<float> normals(32 * 32 * 3);
@@ -87,7 +84,7 @@ bool createGeneratedTextures(const std::string& dataDirectory)
     Ref<Texture2D> randomNormals = new Texture2D();
     randomNormals->create(32, 32, FormatRGB32F);
     file("random_normals", randomNormals.get(), normals.data(), randomNormals->state.magFilter,
-         Nearest, Repeat);
+         FilterNearest, WrapRepeat);
 
     // Smoothed in place and in row order, each texel averaging itself with its right, lower and
     // lower-right neighbours as they stand (earlier texels already smoothed): the field's grain.
@@ -106,17 +103,18 @@ bool createGeneratedTextures(const std::string& dataDirectory)
                                            + velocity[2 * ((k + 257) % count) + c]);
     Ref<Texture2D> curl2D = new Texture2D();
     curl2D->create(256, 256, FormatRG32F);
-    file("curl_vel_2d", curl2D.get(), velocity.data(), curl2D->state.magFilter, Nearest, Repeat);
+    file("curl_vel_2d", curl2D.get(), velocity.data(), curl2D->state.magFilter, FilterNearest,
+         WrapRepeat);
 
     SimpleCurl3D field(0.2f);
     std::vector<float> field3D(32 * 32 * 32 * 3);
     sampleCurlVelocities(field, field3D.data());
     Ref<Texture3D> curl3D = new Texture3D();
     curl3D->create(32, 32, 32, FormatRGB32F);
-    file("curl_vel_3d", curl3D.get(), field3D.data(), Nearest, Nearest, Repeat);
+    file("curl_vel_3d", curl3D.get(), field3D.data(), FilterNearest, FilterNearest, WrapRepeat);
 
     Ref<Texture3D> voxels = new Texture3D();
-    voxels->create(64, 64, 64, FormatRed8); // storage only: the voxel passes render into it
-    file("voxelCube", voxels.get(), nullptr, Nearest, Nearest, Edge);
+    voxels->create(64, 64, 64, FormatR8); // storage only: the voxel passes render into it
+    file("voxelCube", voxels.get(), nullptr, FilterNearest, FilterNearest, WrapClampToEdge);
     return true;
 }

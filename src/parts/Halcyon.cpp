@@ -2,7 +2,7 @@
 #include "parts/Halcyon.h"
 
 #include "parts/GeneratedTextures.h"
-#include "parts/Intro.h"
+#include "parts/PartTable.h"
 
 #include <ode/ode.h>
 
@@ -47,7 +47,8 @@ bool Halcyon::createResources()
 
 bool Halcyon::createParts()
 {
-    // The scenes still to come join here in song order; the demo ends where the last one does.
-    addPart("Intro", 0.0f, new Intro(), 100.0f);
+    // The demo ends where the last part does.
+    for (const PartRow& row : partTable())
+        addPart(row.name, row.start, row.create(), row.end);
     return true;
 }

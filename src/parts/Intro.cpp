@@ -1,13 +1,9 @@
 // Intro: screens and "pinne" in the town, the worms and their trail particles, the rain.
 #include "parts/Intro.h"
 
-#include "scene/lwsc/LightwaveSceneLoader.h"
-#include "core/Log.h"
-#include "rend/Registries.h"
-#include "effects/ParticleMaterial.h"
 #include "core/Rng.h"
-#include "rend/VertexArrayObject.h"
 #include "scene/Controller.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
 
 #include <cmath>
 
@@ -21,24 +17,24 @@ const int32_t rainCount = 2048;
 const uint32_t rainSeed = 171717;
 
 // Rain over the town's streets: every drop starts 48 up and falls at unit speed with a little
-// drift; floats 6 and 7 give each its phase and fall speed, 9 its size, 10 and 11 its life.
+// drift, each record with its own phase and fall speed, all alive from beat 0 to 100.
 void fillRain(ParticleSystem& system)
 {
     Rng rng(rainSeed);
     for (ParticleRecord& record : system.records) {
-        float* v = record.values;
-        v[0] = rng.next() * 30.0f + 30.0f;
-        v[2] = rng.next() * 40.0f + 141.0f;
-        v[3] = rng.next() * 0.1f;
-        v[5] = rng.next() * 0.1f;
-        v[6] = std::fabs(rng.next()) * 100.0f;
-        v[7] = std::fabs(rng.next()) * 8.0f + 1.0f;
-        v[1] = 48.0f;
-        v[4] = -1.0f;
-        v[8] = 0.0f;
-        v[9] = 24.0f;
-        v[10] = 0.0f;
-        v[11] = 100.0f;
+        // The draws keep this order, not the fields': the rain's look is fixed by the seed.
+        record.position.x = rng.next() * 30.0f + 30.0f;
+        record.position.z = rng.next() * 40.0f + 141.0f;
+        record.velocity.x = rng.next() * 0.1f;
+        record.velocity.z = rng.next() * 0.1f;
+        record.phase = std::fabs(rng.next()) * 100.0f;
+        record.speed = std::fabs(rng.next()) * 8.0f + 1.0f;
+        record.position.y = 48.0f;
+        record.velocity.y = -1.0f;
+        record.spare = 0.0f;
+        record.size = 24.0f;
+        record.birth = 0.0f;
+        record.death = 100.0f;
     }
 }
 
@@ -63,13 +59,13 @@ bool Intro::createContent(Group* root, const LightwaveSceneLoader& loader)
         return false;
 
     particles = makeParticles(seeds, particleSize);
-    particleNode = forwardMaterial(root, "qlx/particle", *particles);
+    particleNode = addForwardEffect(root, "qlx/particle", {particles.get()});
 
     rain = new ParticleSystem();
     rain->allocate(rainCount);
     fillRain(*rain);
     rain->upload();
-    rainNode = forwardMaterial(root, "qlx/rain", *rain);
+    rainNode = addForwardEffect(root, "qlx/rain", {rain.get()});
     return particleNode && rainNode;
 }
 
@@ -100,7 +96,7 @@ bool Intro::createWorms(Group* root, const LightwaveSceneLoader& loader,
             continue;
         Envelope* x = item.channels[0].get();
         if (!x || !x->getFirstKey() || !item.channels[1] || !item.channels[2]) {
-            Log::instance()->printf("Intro: the worm %s has no path", item.name.c_str());
+            log("the worm %s has no path", item.name.c_str());
             continue;
         }
         WormEntry entry;
@@ -115,38 +111,20 @@ bool Intro::createWorms(Group* root, const LightwaveSceneLoader& loader,
         auto* path = new EnvelopeWormFunctor(x, item.channels[1].get(), item.channels[2].get());
         worm.path = path;
         if (!worm.create(wormLength)) {
-            Log::instance()->printf("Intro: unable to create the worm %s", item.name.c_str());
+            log("unable to create the worm %s", item.name.c_str());
             return false;
         }
         worm.update(wormLength, entry.start);
         seedWormPath(seeds, *path, worm.shape);
 
-        Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
-            material->program.get(), worm.mesh->vertexBuffer.get(), worm.mesh->indexBuffer.get());
-        if (!array)
+        const DynamicMesh mesh = addDynamicMesh(material.get(), *worm.mesh);
+        if (!mesh.drawable)
             return false;
-        Ref<VAOModel> model = new VAOModel(array.get());
-        model->addController(new StartStopController(entry.start, rainBeat));
-        addChild(material.get(), model.get(), true);
-        entry.drawable = new SubModel(worm.mesh->bins.front());
-        addChild(model.get(), entry.drawable.get(), true);
+        mesh.model->addController(new StartStopController(entry.start, rainBeat));
+        entry.drawable = mesh.drawable;
         worms.push_back(entry);
     }
     return true;
-}
-
-Ref<Node> Intro::forwardMaterial(Group* root, const char* programName, ParticleSystem& system)
-{
-    Ref<Material> material = buildParticleMaterial(programRegistry().find(programName), system,
-                                                   &sceneTime, projCoeffs, targetTexelSize);
-    if (!material) {
-        Log::instance()->printf("Intro: unable to build the %s material", programName);
-        return nullptr;
-    }
-    // Drawn by the overlay only: the G-buffer pass must never see it.
-    material->enabled = false;
-    addChild(root, material.get(), true);
-    return material;
 }
 
 int32_t Intro::updateWorms(float time)

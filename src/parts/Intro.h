@@ -44,6 +44,4 @@ private:
     bool createScreens(Group* root);
     bool createWorms(Group* root, const LightwaveSceneLoader& loader,
                      std::vector<ParticleSeed>& seeds);
-    // A disabled material on program over the system's points, under root: the overlay's.
-    Ref<Node> forwardMaterial(Group* root, const char* program, ParticleSystem& system);
 };

@@ -1,6 +1,6 @@
-// Town: placements from scene items, the texture-set tables, the town and building models and
-// the skyline. Every lookup of a name goes through the registries; what is missing is logged by
-// name, so a content set with a typo shows which entry it lacks.
+// Town: placements from scene items, the town and building models (a material per texture set of
+// scene/TextureSets.h) and the skyline. Every lookup of a name goes through the registries; what
+// is missing is logged by name, so a content set with a typo shows which entry it lacks.
 #include "parts/Town.h"
 
 #include "core/Log.h"
@@ -9,7 +9,6 @@
 #include "rend/VertexArrayObject.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
@@ -51,7 +50,8 @@ void addTexture(MaterialBuilder& builder, const std::string& sampler, const std:
 
 Ref<Material> setMaterial(Program* program, const std::string& set)
 {
-    return buildDetailMaterial(program, set + "-diff", set + "-spec", set + "-dot3", "black");
+    return buildDetailMaterial(program, textureSet::diffuse(set), textureSet::specular(set),
+                               textureSet::bump(set), "black");
 }
 
 // A material per sub-mesh with the mesh's array under it, and under that one SubModel per
@@ -117,21 +117,6 @@ std::vector<Placement> collectPlacements(const std::string& name,
     return placements;
 }
 
-const std::vector<std::string>& townTextureSets(const std::string& meshName)
-{
-    static const std::map<std::string, std::vector<std::string>> tables = {
-        {"scene", {"gy008", "medieval19", "medieval19", "medieval21", "medieval22", "con006"}},
-        {"building1",
-         {"gy008", "con006", "con006", "medieval19", "medieval16", "windows", "medieval16"}},
-        {"building2", {"gy008", "medieval19", "medieval16", "windows"}},
-        {"building3", {"medieval19", "medieval16", "windows"}},
-        {"building4", {"gy008", "medieval19", "medieval16", "windows"}},
-    };
-    static const std::vector<std::string> none;
-    auto it = tables.find(meshName);
-    return it == tables.end() ? none : it->second;
-}
-
 Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
                                   const std::string& specular, const std::string& bump,
                                   const std::string& emissive, const float* detailParams)
@@ -144,7 +129,7 @@ Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
     addTexture(builder, "bump", bump);
     addTexture(builder, "emissive", emissive);
     addTexture(builder, "detail", "detail02");
-    addTexture(builder, "detailbump", "detail02-dot3");
+    addTexture(builder, "detailbump", textureSet::bump("detail02"));
     if (detailParams)
         builder.addVector2("detailParams", detailParams);
     return builder.finish();

@@ -13,6 +13,7 @@
 #include "scene/Material.h"
 #include "rend/Mesh.h"
 #include "scene/Model.h"
+#include "scene/TextureSets.h" // townTextureSets: the texture set of every sub-mesh
 
 #include <cstdint>
 #include <string>
@@ -31,10 +32,6 @@ void placementMatrix(const SceneItem& item, float* out);
 // order. "Building1" also matches "Building12.lwo": the test is containment.
 std::vector<Placement> collectPlacements(const std::string& name,
                                          const std::vector<SceneItem>& sceneItems);
-
-// The texture set of every sub-mesh of a town mesh, in sub-mesh order; empty for other names.
-// A set T stands for the textures T-diff, T-spec and T-dot3.
-const std::vector<std::string>& townTextureSets(const std::string& meshName);
 
 // A G-buffer material on program with the town's texture slots: "diffuse", "specular", "bump",
 // "emissive" and the detail pair ("detail02", "detail02-dot3"), plus "detailParams" (2 floats,

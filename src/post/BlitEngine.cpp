@@ -281,7 +281,7 @@ void BlitEngine::render(Device& device)
     }
     device.setSamplerSet(samplerSets[programIndex].get());
     device.setVertexBuffer(quad.get());
-    device.drawArrays(5, 0, 4);
+    device.drawArrays(PrimitiveTriangleStrip, 0, 4);
     device.setSamplerSet(nullptr);
 }
 
@@ -332,6 +332,13 @@ bool BlitEngine::read(InputStream& stream)
     }
     updateProgramIndex();
     return true;
+}
+
+void BlitEngine::addStandIns()
+{
+    for (int32_t slot : storedSlots)
+        if (!effects[slot])
+            effects[slot] = standIn(slot);
 }
 
 bool BlitEngine::write(OutputStream& stream)

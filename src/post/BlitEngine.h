@@ -64,6 +64,10 @@ public:
     void render(Device& device);
     bool read(InputStream& stream);
     bool write(OutputStream& stream);
+    // Puts an effect of its slot's kind, never set up, into every stored slot that is empty (the
+    // stand-in read and write use for an absent effect, kept), so every stored value can be set
+    // and read back without a GL context: the content tools tune caches through it.
+    void addStandIns();
 
     // 2 when any glow-type flag is set, plus 4 with depth of field (the SSAO term stays 0: its
     // result already flows into the colour input).
@@ -90,6 +94,14 @@ public:
         noiseSeed = rng.state;
         return value;
     }
+    // The grain sequence as it stands after `frames` composites from the engine's start, whatever
+    // was drawn before: how a frame rendered on its own matches the same frame of a whole run.
+    void restartNoise(int64_t frames)
+    {
+        Rng rng(initialNoiseSeed);
+        rng.skip(2 * static_cast<uint64_t>(frames > 0 ? frames : 0));
+        noiseSeed = rng.state;
+    }
 
     Ref<VertexBuffer> quad;
     Ref<Program> programs[8];
@@ -106,7 +118,8 @@ public:
     float gammaParams[2] = {1.0f, 1.0f};
     float noiseParams[3] = {0, 0, 0};
     int32_t outputWidth = 0, outputHeight = 0;
-    uint32_t noiseSeed = 0x12345678u;
+    static constexpr uint32_t initialNoiseSeed = 0x12345678u;
+    uint32_t noiseSeed = initialNoiseSeed;
     PassObserver* passObserver = nullptr;
 
 private:

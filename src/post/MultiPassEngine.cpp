@@ -10,7 +10,6 @@ VertexBuffer* sharedQuadBuffer = nullptr;
 int32_t sharedQuadHolders = 0;
 
 const float quadVertices[8] = {1, 1, 0, 1, 1, 0, 0, 0};
-const int32_t triangleStrip = 5;
 } // namespace
 
 VertexBuffer* MultiPassEngine::sharedQuad() { return sharedQuadBuffer; }
@@ -70,7 +69,7 @@ void MultiPassEngine::terminate()
 void MultiPassEngine::drawQuad(Device& device)
 {
     device.setVertexArrayObject(vertexArray.get());
-    device.drawArrays(triangleStrip, 0, 4);
+    device.drawArrays(PrimitiveTriangleStrip, 0, 4);
     device.setVertexArrayObject(nullptr);
 }
 

@@ -20,8 +20,8 @@ BlendState additiveBlend()
 {
     BlendState blend;
     blend.enabled = true;
-    blend.sourceColor = 1;
-    blend.destinationColor = 1;
+    blend.sourceColor = BlendOne;
+    blend.destinationColor = BlendOne;
     blend.drawBufferMask = 1;
     return blend;
 }

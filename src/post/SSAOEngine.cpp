@@ -6,12 +6,10 @@
 #include "core/Rng.h"
 
 #include "rend/Registries.h"
-#include "rend/DeviceError.h"
 
 #include <cmath>
 #include <cstring>
 
-static const char* const sourceUnit = "src/post/SSAOEngine";
 
 namespace {
 const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -43,12 +41,9 @@ bool SSAOEngine::initiate(Framebuffer* first, Framebuffer* second)
     if (!MultiPassEngine::initiate(first, second))
         return false;
     computeSamples(secondTarget->width, secondTarget->height, samples);
-    if (const UniformInfo* uniform = program->findUniform("gi_samples")) {
-        program->bind();
-        glUniform3fv(uniform->location, 16, samples);
-        CHECK_GL_EXTRA("SSAOEngine::initiate", program->name.c_str());
-        program->unbind();
-    }
+    program->bind();
+    program->setUniform3fv("gi_samples", samples, 16);
+    program->unbind();
     return true;
 }
 

@@ -63,7 +63,7 @@ public:
 };
 
 struct VertexAttribute {
-    int32_t semantic = 0;
+    int32_t semantic = SemanticPosition;
     int32_t offset = 0;
     int32_t components = 0; // informational: binding takes count and type from the program
 };

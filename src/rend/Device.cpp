@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 static const char* const sourceUnit = "src/rend/Device";
 
@@ -38,6 +39,15 @@ const GLenum cullFaces[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
 const GLenum polygonOffsetModes[] = {
     GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT,
 };
+// One name per row: a name added to an enum in Device.h without its row here would silently map
+// to the first row.
+static_assert(std::size(blendFactors) == BlendOneMinusDestinationColor + 1, "blend factor rows");
+static_assert(std::size(blendEquations) == BlendEquationReverseSubtract + 1, "equation rows");
+static_assert(std::size(compareFunctions) == CompareNever + 1, "compare function rows");
+static_assert(std::size(stencilOperations) == StencilDecrementWrap + 1, "stencil rows");
+static_assert(std::size(frontFaces) == FrontFaceCounterClockwise + 1, "front face rows");
+static_assert(std::size(cullFaces) == CullFrontAndBack + 1, "cull face rows");
+static_assert(std::size(polygonOffsetModes) == PolygonOffsetPoint + 1, "polygon offset rows");
 const char* const standardMatrixNames[StandardMatrixCount] = {
     "ProjectionMatrix", "ProjectionMatrixInverse", "ModelViewMatrix", "ModelViewMatrixInverse",
     "ModelViewProjectionMatrix", "ModelViewProjectionMatrixInverse", "ViewMatrix",
@@ -596,6 +606,10 @@ GLenum primitiveToGL(int32_t primitive)
     // GL numbers its primitives 0 (points) to 13 (triangle strip adjacency), as the engine does.
     return static_cast<GLenum>(primitive);
 }
+static_assert(PrimitivePoints == GL_POINTS && PrimitiveTriangles == GL_TRIANGLES
+                  && PrimitiveTriangleStrip == GL_TRIANGLE_STRIP && PrimitiveQuads == GL_QUADS
+                  && PrimitiveTriangleStripAdjacency == GL_TRIANGLE_STRIP_ADJACENCY,
+              "the primitive names pass through as GL's numbers");
 } // namespace
 
 void Device::drawRangeElements(int32_t primitive, uint32_t lowest, uint32_t highest, int32_t count,

@@ -15,13 +15,40 @@
 
 #include <GL/glew.h>
 
-// Blend factors: 0 zero, 1 one, 2 src alpha, 3 one minus src alpha, 4 dst alpha,
-// 5 one minus dst alpha, 6 src colour, 7 one minus src colour, 8 dst colour,
-// 9 one minus dst colour. Equations: 0 add, 1 min, 2 max, 3 subtract, 4 reverse subtract.
-// Compare: 0 always, 1 less, 2 lequal, 3 equal, 4 notequal, 5 gequal, 6 greater, 7 never.
-// Stencil operations: 0 zero, 1 keep, 2 replace, 3 incr, 4 decr, 5 invert, 6 incr wrap,
-// 7 decr wrap. Front face: 0 cw, 1 ccw. Cull face: 0 front, 1 back, 2 both.
-// Polygon offset mode: 0 fill, 1 line, 2 point. Primitives: 0..13 as GL numbers them.
+// The engine values the states below hold, each enum in the order of its table in Device.cpp.
+// Mesh files store primitives by number and the description's words stand for compare functions,
+// so the numbers stay as they are: append, never reorder.
+enum BlendFactor : int32_t {
+    BlendZero = 0, BlendOne, BlendSourceAlpha, BlendOneMinusSourceAlpha, BlendDestinationAlpha,
+    BlendOneMinusDestinationAlpha, BlendSourceColor, BlendOneMinusSourceColor,
+    BlendDestinationColor, BlendOneMinusDestinationColor,
+};
+enum BlendEquation : int32_t {
+    BlendEquationAdd = 0, BlendEquationMin, BlendEquationMax, BlendEquationSubtract,
+    BlendEquationReverseSubtract,
+};
+// Depth, stencil and sampler comparisons share this table. Not GL's order: always is 0 (what a
+// zero-filled state holds) and never comes last.
+enum CompareFunction : int32_t {
+    CompareAlways = 0, CompareLess, CompareLessEqual, CompareEqual, CompareNotEqual,
+    CompareGreaterEqual, CompareGreater, CompareNever,
+};
+// Zero before keep: a zero-filled state zeroes the stencil rather than keeping it.
+enum StencilOperation : int32_t {
+    StencilZero = 0, StencilKeep, StencilReplace, StencilIncrement, StencilDecrement,
+    StencilInvert, StencilIncrementWrap, StencilDecrementWrap,
+};
+enum FrontFace : int32_t { FrontFaceClockwise = 0, FrontFaceCounterClockwise };
+enum CullFace : int32_t { CullFront = 0, CullBack, CullFrontAndBack };
+enum PolygonOffsetMode : int32_t { PolygonOffsetFill = 0, PolygonOffsetLine, PolygonOffsetPoint };
+// Draw primitives, numbered as GL numbers them (the device passes the value through).
+enum Primitive : int32_t {
+    PrimitivePoints = 0, PrimitiveLines, PrimitiveLineLoop, PrimitiveLineStrip, PrimitiveTriangles,
+    PrimitiveTriangleStrip, PrimitiveTriangleFan, PrimitiveQuads, PrimitiveQuadStrip,
+    PrimitivePolygon, PrimitiveLinesAdjacency, PrimitiveLineStripAdjacency,
+    PrimitiveTrianglesAdjacency, PrimitiveTriangleStripAdjacency,
+};
+
 GLenum blendFactorToGL(int32_t factor);
 GLenum blendEquationToGL(int32_t equation);
 GLenum compareFunctionToGL(int32_t function);
@@ -32,8 +59,11 @@ GLenum polygonOffsetModeToGL(int32_t mode);
 
 struct BlendState {
     bool enabled = false;
-    int32_t equation = 1;
-    int32_t sourceColor = 0, sourceAlpha = 0, destinationColor = 0, destinationAlpha = 0;
+    // Not a typo for add: the cache starts at MIN, so this default sends no equation and leaves
+    // the context's ADD in force (Device.cpp says why).
+    int32_t equation = BlendEquationMin;
+    int32_t sourceColor = BlendZero, sourceAlpha = BlendZero;
+    int32_t destinationColor = BlendZero, destinationAlpha = BlendZero;
     bool colorMask[4] = {true, true, true, true};
     int32_t drawBufferMask = 0; // bits 0..3: blending per draw buffer
 };
@@ -44,11 +74,11 @@ inline BlendState additiveBlendState()
 {
     BlendState state;
     state.enabled = true;
-    state.equation = 1;
-    state.sourceColor = 1;
-    state.destinationColor = 1;
-    state.sourceAlpha = 0;
-    state.destinationAlpha = 0;
+    state.equation = BlendEquationMin; // the cached value: ADD stays in force, as above
+    state.sourceColor = BlendOne;
+    state.destinationColor = BlendOne;
+    state.sourceAlpha = BlendZero; // zero/zero: alpha blends as colour does
+    state.destinationAlpha = BlendZero;
     state.drawBufferMask = 1;
     return state;
 }
@@ -59,24 +89,24 @@ struct DepthStencilState {
     bool depthClamp = false;
     float nearDepth = 0.0f;
     float farDepth = 1.0f;
-    int32_t depthFunction = 1;
+    int32_t depthFunction = CompareLess;
     bool stencilTest = false;
     int32_t stencilReference = 0;
     uint32_t stencilMask = 0xFFFFFFFFu; // write mask and compare mask
-    int32_t stencilFunction = 0;
-    int32_t stencilFail = 1, depthFail = 1, depthPass = 1;
+    int32_t stencilFunction = CompareAlways;
+    int32_t stencilFail = StencilKeep, depthFail = StencilKeep, depthPass = StencilKeep;
 };
 
 struct RasterizerState {
     float pointSize = 1.0f;
     float lineWidth = 1.0f;
     bool culling = true;
-    int32_t frontFace = 1;
-    int32_t cullFace = 1;
+    int32_t frontFace = FrontFaceCounterClockwise;
+    int32_t cullFace = CullBack;
     bool scissor = false;
     bool clampFragmentColor = true, clampVertexColor = true, clampReadColor = true;
     bool polygonOffset = false;
-    int32_t polygonOffsetMode = 0;
+    int32_t polygonOffsetMode = PolygonOffsetFill;
     float polygonOffsetFactor = 0.0f;
     float polygonOffsetUnits = 0.0f;
 };

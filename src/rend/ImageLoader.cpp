@@ -33,7 +33,8 @@ void uploadPixels(T& texture, const std::vector<uint8_t>& pixels)
 
 int32_t imageFormatForChannels(int32_t channels)
 {
-    return channels >= 1 && channels <= 4 ? channels - 1 : NoFormat;
+    const int32_t formats[] = {FormatR8, FormatRG8, FormatRGB8, FormatRGBA8};
+    return channels >= 1 && channels <= 4 ? formats[channels - 1] : NoFormat;
 }
 
 Ref<Texture3D> ImageLoader::load3D(const std::string& path, int32_t sliceHeight)

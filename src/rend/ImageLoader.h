@@ -20,7 +20,7 @@ struct DecodedImage {
     int32_t width = 0;
     int32_t height = 0;
     int32_t channels = 0;
-    int32_t format = NoFormat; // 0 "red_8", 1 "red_green_88", 2 "rgb_888", 3 "rgba_8888"
+    int32_t format = NoFormat; // FormatR8, FormatRG8, FormatRGB8 or FormatRGBA8
 };
 
 // The format of an 8-bit image with that many channels (1 to 4), NoFormat otherwise.

@@ -11,7 +11,7 @@
 #include <vector>
 
 // A mesh part's draw range: first index, a reserved word, index count, lowest and highest
-// vertex, primitive index.
+// vertex, primitive (Device.h's Primitive; mesh files store the number).
 struct DrawRange {
     int32_t firstIndex = 0;
     int32_t reserved = 0;

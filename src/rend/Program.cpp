@@ -209,6 +209,14 @@ void Program::setUniform3f(std::string_view uniformName, float x, float y, float
     }
 }
 
+void Program::setUniform3fv(std::string_view uniformName, const float* values, int32_t count)
+{
+    if (const UniformInfo* uniform = settable(*this, uniformName)) {
+        glUniform3fv(uniform->location, count, values);
+        CHECK_GL_EXTRA("Program::setUniform3fv", name.c_str());
+    }
+}
+
 void Program::setUniform4fv(std::string_view uniformName, const float* values)
 {
     if (const UniformInfo* uniform = settable(*this, uniformName)) {

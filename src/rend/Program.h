@@ -62,6 +62,8 @@ public:
     void setUniform1fv(std::string_view name, const float* values); // always 5 values
     void setUniform2f(std::string_view name, float x, float y);
     void setUniform3f(std::string_view name, float x, float y, float z);
+    // count vec3 values (an array uniform's elements from the first).
+    void setUniform3fv(std::string_view name, const float* values, int32_t count = 1);
     void setUniform4fv(std::string_view name, const float* values);
     void setUniformMatrix3fv(std::string_view name, const float* values); // row-major
     void setUniformMatrix4fv(std::string_view name, const float* values); // row-major

@@ -23,3 +23,17 @@ bool RenderBuffer::create(int32_t newWidth, int32_t newHeight, int32_t newFormat
     CHECK_GL("RenderBuffer::create");
     return true;
 }
+
+bool RenderBuffer::hasStorage()
+{
+    if (!glName)
+        return false;
+    GLint storedWidth = 0;
+    glBindRenderbuffer(GL_RENDERBUFFER, glName);
+    CHECK_GL("RenderBuffer::hasStorage");
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &storedWidth);
+    CHECK_GL("RenderBuffer::hasStorage");
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    CHECK_GL("RenderBuffer::hasStorage");
+    return storedWidth > 0;
+}

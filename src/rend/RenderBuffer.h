@@ -8,6 +8,7 @@ public:
     RenderBuffer() : Texture(TextureTypeRenderBuffer) {}
     bool create(int32_t width, int32_t height, int32_t format);
     void setTextureState(const TextureState&) override {}
+    bool hasStorage() override;
 
     int32_t width = 0;
     int32_t height = 0;

@@ -3,7 +3,9 @@
 // the caller set up (or gives the "none" index), so a typo degrades to a default, not a failure.
 #include "rend/RenderNames.h"
 
+#include "rend/Device.h"
 #include "rend/Framebuffer.h"
+#include "rend/Sampler.h"
 #include "rend/Texture.h"
 
 #include <cstdio>
@@ -16,18 +18,24 @@ struct NamedIndex {
 };
 
 const NamedIndex filterNames[] = {
-    {"nearest", 0}, {"linear", 1}, {"nearest mipmap nearest", 2}, {"linear mipmap nearest", 3},
-    {"nearest mipmap linear", 4}, {"linear mipmap linear", 5},
+    {"nearest", FilterNearest},
+    {"linear", FilterLinear},
+    {"nearest mipmap nearest", FilterNearestMipmapNearest},
+    {"linear mipmap nearest", FilterLinearMipmapNearest},
+    {"nearest mipmap linear", FilterNearestMipmapLinear},
+    {"linear mipmap linear", FilterLinearMipmapLinear},
 };
 // "clamp" is the old word for clamping; GL_CLAMP itself is gone from the core profile.
 const NamedIndex wrapNames[] = {
-    {"edge", 0}, {"clamp", 0}, {"repeat", 1}, {"border", 2}, {"mirrored repeat", 3},
+    {"edge", WrapClampToEdge}, {"clamp", WrapClampToEdge}, {"repeat", WrapRepeat},
+    {"border", WrapClampToBorder}, {"mirrored repeat", WrapMirroredRepeat},
 };
 const NamedIndex compareFunctionNames[] = {
-    {"always", 0}, {"less", 1}, {"lequal", 2}, {"equal", 3}, {"nequal", 4}, {"gequal", 5},
-    {"greater", 6}, {"never", 7},
+    {"always", CompareAlways}, {"less", CompareLess}, {"lequal", CompareLessEqual},
+    {"equal", CompareEqual}, {"nequal", CompareNotEqual}, {"gequal", CompareGreaterEqual},
+    {"greater", CompareGreater}, {"never", CompareNever},
 };
-const NamedIndex compareModeNames[] = {{"ref", 0}, {"none", 1}};
+const NamedIndex compareModeNames[] = {{"ref", CompareModeRefToTexture}, {"none", CompareModeNone}};
 const NamedIndex attachmentNames[] = {
     {"color0", 0}, {"color1", 1}, {"color2", 2}, {"color3", 3}, {"color4", 4}, {"color5", 5},
     {"color6", 6}, {"color7", 7}, {"depth", AttachmentDepth}, {"stencil", AttachmentStencil},

@@ -13,7 +13,7 @@ void lookupWrap(const std::string& s, const std::string& t, const std::string& r
                 int32_t& wrapT, int32_t& wrapR);
 void lookupCompareFunction(const std::string& name, int32_t& function);
 void lookupCompareMode(const std::string& name, int32_t& mode);
-// Unknown formats give 19 (no format); unknown attachments give 11 (attaches nothing).
+// Unknown formats give NoFormat; unknown attachments give AttachmentNone (attaches nothing).
 int32_t lookupFormat(const std::string& name);
 int32_t lookupAttachment(const std::string& name);
 

@@ -12,7 +12,7 @@ static const char* const sourceUnit = "src/rend/Sampler";
 
 GLenum compareModeToGL(int32_t mode)
 {
-    return mode == 0 ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE;
+    return mode == CompareModeRefToTexture ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE;
 }
 
 Sampler::~Sampler() { destroy(); }

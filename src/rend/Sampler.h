@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/Object.h"
+#include "rend/Device.h"
+#include "rend/Texture.h"
 
 #include <GL/glew.h>
 
@@ -10,16 +12,16 @@
 
 class Program;
 
-// Compare mode: 0 compare reference to texture, 1 none. Compare functions use the device's
-// compare table.
+// Compare functions use the device's compare table, filters and wraps the texture's tables.
+enum CompareMode : int32_t { CompareModeRefToTexture = 0, CompareModeNone };
 GLenum compareModeToGL(int32_t mode);
 
 struct SamplerState {
-    int32_t magFilter = 1;
-    int32_t minFilter = 1;
-    int32_t wrapS = 1, wrapT = 1, wrapR = 1;
-    int32_t compareMode = 1;
-    int32_t compareFunction = 2;
+    int32_t magFilter = FilterLinear;
+    int32_t minFilter = FilterLinear;
+    int32_t wrapS = WrapRepeat, wrapT = WrapRepeat, wrapR = WrapRepeat;
+    int32_t compareMode = CompareModeNone;
+    int32_t compareFunction = CompareLessEqual;
     float minLod = -1000.0f;
     float maxLod = 1000.0f;
     float lodBias = 0.0f;

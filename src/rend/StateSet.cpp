@@ -4,7 +4,7 @@
 StateSet::StateSet(Device* device) : device(device)
 {
     defaultDepthStencilState.depthTest = true;
-    defaultDepthStencilState.depthFunction = 2; // less-or-equal: later passes redraw equal depths
+    defaultDepthStencilState.depthFunction = CompareLessEqual; // later passes redraw equal depths
 }
 
 void StateSet::reset()

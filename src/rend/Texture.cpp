@@ -6,6 +6,8 @@
 
 #include "rend/DeviceError.h"
 
+#include <iterator>
+
 static const char* const sourceUnit = "src/rend/Texture";
 
 namespace {
@@ -49,8 +51,11 @@ const GLenum swizzles[] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA, GL_ONE, GL_ZERO}
 const GLenum swizzleParameters[] = {
     GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A,
 };
-
-enum : int32_t { Red = 0, Green = 1, Blue = 2, Alpha = 3, One = 4 };
+// One name per row: a name added in Texture.h without its row here would map to GL_NONE.
+static_assert(std::size(textureTypes) == TextureTypeRectangle + 1, "texture type rows");
+static_assert(std::size(filters) == FilterLinearMipmapLinear + 1, "filter rows");
+static_assert(std::size(wraps) == WrapMirroredRepeat + 1, "wrap rows");
+static_assert(std::size(swizzles) == SwizzleZero + 1, "swizzle rows");
 
 // Indices come from description files and records; anything outside a table maps to 0 (GL_NONE),
 // which the driver rejects with a logged error instead of reading past the table.
@@ -68,12 +73,14 @@ bool defaultSwizzle(int32_t format, int32_t (&swizzle)[4])
         swizzle[0] = r; swizzle[1] = g; swizzle[2] = b; swizzle[3] = a;
         return true;
     };
+    const int32_t r = SwizzleRed, g = SwizzleGreen, b = SwizzleBlue, a = SwizzleAlpha;
     switch (format) {
-    case 0: case 8: case 9: return set(Red, Red, Red, One);
-    case 1: case 14: return set(Red, Red, Red, Green);
-    case 2: case 13: return set(Red, Green, Blue, One);
-    case 3: case 11: case 12: return set(Red, Green, Blue, Alpha);
-    case 4: case 5: case 6: case 7: return set(Red, Red, Red, Red);
+    case FormatR8: case FormatR16F: case FormatR32F: return set(r, r, r, SwizzleOne);
+    case FormatRG8: case FormatRG32F: return set(r, r, r, g);
+    case FormatRGB8: case FormatRGB32F: return set(r, g, b, SwizzleOne);
+    case FormatRGBA8: case FormatRGBA16F: case FormatRGBA32F: return set(r, g, b, a);
+    case FormatDepth16: case FormatDepth24: case FormatDepth32: case FormatDepth24Stencil8:
+        return set(r, r, r, r);
     default: return false;
     }
 }
@@ -182,4 +189,40 @@ void Texture::destroy()
         CHECK_GL("Texture::destroy");
     }
     glName = 0;
+}
+
+bool Texture::hasStorage()
+{
+    if (!glName)
+        return false;
+    // A cube map's storage shows in its faces, not in the cube target itself.
+    const GLenum levelTarget = type == TextureTypeCube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target();
+    GLint width = 0;
+    bind();
+    glGetTexLevelParameteriv(levelTarget, 0, GL_TEXTURE_WIDTH, &width);
+    CHECK_GL("Texture::hasStorage");
+    unbind();
+    return width > 0;
+}
+
+void Texture::setAnisotropy(float level)
+{
+    bind();
+    glTexParameterf(target(), GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
+    CHECK_GL("Texture::setAnisotropy");
+    unbind();
+}
+
+void Texture::generateMipMaps()
+{
+    bind();
+    glGenerateMipmap(target());
+    CHECK_GL("Texture::generateMipMaps");
+    unbind();
+}
+
+void Texture::setUnpackAlignment(int32_t bytes)
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, bytes);
+    CHECK_GL("Texture::setUnpackAlignment");
 }

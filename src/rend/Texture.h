@@ -27,23 +27,42 @@ struct PixelFormat {
     int32_t components;
     int32_t bitsPerPixel;
 };
-// Formats 0..15 have storage, 16..18 are compressed (never given storage), 19 is "no format".
-enum : int32_t { FormatCount = 20, FormatCompressedFirst = 16, NoFormat = 19 };
+// The rows of the pixel-format table, named after their GL internal formats (the description
+// words are the table's names column): append, never reorder. The rows before
+// FormatCompressedFirst have storage; the compressed ones are never given any.
+enum TextureFormat : int32_t {
+    FormatR8 = 0, FormatRG8, FormatRGB8, FormatRGBA8, FormatDepth16, FormatDepth24, FormatDepth32,
+    FormatDepth24Stencil8, FormatR16F, FormatR32F, FormatDepth32F, FormatRGBA16F, FormatRGBA32F,
+    FormatRGB32F, FormatRG32F, FormatDepth32FStencil8,
+    FormatDXT1 = 16, FormatDXT3, FormatDXT5,
+    NoFormat = 19,
+    FormatCount = 20, FormatCompressedFirst = FormatDXT1,
+};
 const PixelFormat& pixelFormat(int32_t format);
-// Formats 0..15: the ones the create operations give storage to.
+// The formats before FormatCompressedFirst: the ones the create operations give storage to.
 bool formatHasStorage(int32_t format);
 
-// Filter: 0 nearest, 1 linear, 2..5 the mipmap filters. Wrap: 0 edge, 1 repeat, 2 border,
-// 3 mirrored repeat. Swizzle: 0 red, 1 green, 2 blue, 3 alpha, 4 one, 5 zero.
+// Sampling values, each enum in the order of its table in Texture.cpp; samplers use the filter
+// and wrap tables too.
+enum TextureFilter : int32_t {
+    FilterNearest = 0, FilterLinear, FilterNearestMipmapNearest, FilterLinearMipmapNearest,
+    FilterNearestMipmapLinear, FilterLinearMipmapLinear,
+};
+enum TextureWrap : int32_t {
+    WrapClampToEdge = 0, WrapRepeat, WrapClampToBorder, WrapMirroredRepeat,
+};
+enum TextureSwizzle : int32_t {
+    SwizzleRed = 0, SwizzleGreen, SwizzleBlue, SwizzleAlpha, SwizzleOne, SwizzleZero,
+};
 GLenum filterToGL(int32_t filter);
 GLenum wrapToGL(int32_t wrap);
 GLenum swizzleToGL(int32_t swizzle);
 
 struct TextureState {
-    int32_t magFilter = 1;
-    int32_t minFilter = 4;
-    int32_t wrapS = 1, wrapT = 1, wrapR = 1;
-    int32_t swizzle[4] = {0, 1, 2, 3};
+    int32_t magFilter = FilterLinear;
+    int32_t minFilter = FilterNearestMipmapLinear;
+    int32_t wrapS = WrapRepeat, wrapT = WrapRepeat, wrapR = WrapRepeat;
+    int32_t swizzle[4] = {SwizzleRed, SwizzleGreen, SwizzleBlue, SwizzleAlpha};
     bool compare = false;
 };
 
@@ -59,6 +78,15 @@ public:
     virtual void setTextureState(const TextureState& state);
     void setFormat(int32_t format);
     void destroy();
+    // Whether the driver gave the texture storage: the create operations always answer true, and
+    // a refused allocation only shows as a level 0 of 0 x 0 after a logged GL error. Binds.
+    virtual bool hasStorage();
+    // Binds; level is clamped to at least 1 by the caller (DeviceLimits says whether it applies).
+    void setAnisotropy(float level);
+    // Binds; builds every level below 0 from level 0.
+    void generateMipMaps();
+    // Row alignment of the pixel data the next uploads read (1: rows tightly packed).
+    static void setUnpackAlignment(int32_t bytes);
 
     GLenum target() const { return textureTypeToGL(type); }
 

@@ -9,7 +9,7 @@ bool Texture1D::create(int32_t newWidth, int32_t newFormat)
 {
     width = newWidth;
     TextureState created = generate(newFormat);
-    created.minFilter = 1;
+    created.minFilter = FilterLinear;
     setTextureState(created);
     uploadData(nullptr);
     unbind();

@@ -11,8 +11,9 @@ bool Texture2D::create(int32_t newWidth, int32_t newHeight, int32_t newFormat)
     width = newWidth;
     height = newHeight;
     TextureState created = generate(newFormat);
-    created.minFilter = 1;
-    created.compare = format >= 4 && format <= 7;
+    created.minFilter = FilterLinear;
+    // The integer depth formats are the shadow maps; the float ones are sampled as plain depth.
+    created.compare = format >= FormatDepth16 && format <= FormatDepth24Stencil8;
     setTextureState(created);
     uploadData(nullptr);
     unbind();

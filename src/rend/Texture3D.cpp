@@ -12,8 +12,8 @@ bool Texture3D::create(int32_t newWidth, int32_t newHeight, int32_t newDepth, in
     height = newHeight;
     depth = newDepth;
     TextureState created = generate(newFormat);
-    created.minFilter = 0;
-    created.magFilter = 0;
+    created.minFilter = FilterNearest;
+    created.magFilter = FilterNearest;
     setTextureState(created);
     uploadData(nullptr);
     unbind();

@@ -11,7 +11,7 @@ bool TextureBuffer::create(BufferObject* viewed)
     if (!viewed)
         return false;
     buffer = viewed;
-    generate(12);
+    generate(FormatRGBA32F);
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, viewed->name);
     CHECK_GL("TextureBuffer::create");
     unbind();

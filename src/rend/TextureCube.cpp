@@ -25,8 +25,8 @@ bool TextureCube::create(int32_t newWidth, int32_t newHeight, int32_t newFormat)
     width = newWidth;
     height = newHeight;
     TextureState created = generate(newFormat);
-    created.minFilter = 1;
-    created.wrapS = created.wrapT = created.wrapR = 0;
+    created.minFilter = FilterLinear;
+    created.wrapS = created.wrapT = created.wrapR = WrapClampToEdge;
     setTextureState(created);
     for (int32_t face = 0; face < CubeFaceCount; ++face)
         uploadData(nullptr, face);

@@ -6,40 +6,21 @@
 
 #include "core/Log.h"
 #include "rend/Registries.h"
-#include "rend/DeviceError.h"
+#include "rend/DeviceLimits.h"
 #include "rend/Framebuffer.h"
 #include "rend/RenderBuffer.h"
 #include "rend/RenderNames.h"
 #include "rend/Texture2D.h"
 #include "rend/TextureCube.h"
 
-static const char* const sourceUnit = "src/ContentLoader";
 
 namespace content {
 namespace {
 
-struct TargetLimits {
-    GLint texture = 0;
-    GLint cube = 0;
-    GLint renderBuffer = 0;
-};
-
-TargetLimits queryLimits()
-{
-    TargetLimits limits;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits.texture);
-    CHECK_GL("loadContentFromXML");
-    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &limits.cube);
-    CHECK_GL("loadContentFromXML");
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &limits.renderBuffer);
-    CHECK_GL("loadContentFromXML");
-    return limits;
-}
-
 // The attributes every render target needs, checked and turned into a size and a format; kind
 // ("texture" or "renderbuffer") names the element in the failure line.
 bool readTarget(const XMLElement* element, const char* kind, const ContentContext& context,
-                GLint maxSize, int32_t& width, int32_t& height, int32_t& format)
+                int32_t maxSize, int32_t& width, int32_t& height, int32_t& format)
 {
     Log* log = Log::instance();
     const char* name = attribute(element, "name");
@@ -63,38 +44,10 @@ bool readTarget(const XMLElement* element, const char* kind, const ContentContex
     return true;
 }
 
-// The create operations always answer true; whether the driver gave the texture storage is only
-// visible in its level 0 (a refused allocation leaves it 0 × 0 after a logged GL error).
-bool hasStorage(Texture* texture, GLenum levelTarget)
-{
-    if (!texture->glName)
-        return false;
-    GLint width = 0;
-    texture->bind();
-    glGetTexLevelParameteriv(levelTarget, 0, GL_TEXTURE_WIDTH, &width);
-    CHECK_GL("loadContentFromXML");
-    texture->unbind();
-    return width > 0;
-}
-
-bool hasStorage(RenderBuffer* buffer)
-{
-    if (!buffer->glName)
-        return false;
-    GLint width = 0;
-    glBindRenderbuffer(GL_RENDERBUFFER, buffer->glName);
-    CHECK_GL("loadContentFromXML");
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
-    CHECK_GL("loadContentFromXML");
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    CHECK_GL("loadContentFromXML");
-    return width > 0;
-}
-
 // A render-target `texture` (2D) or `cubemap`: storage without image data, sampled nearest and
 // clamped to the edge unless its `sampler` child says otherwise.
 bool loadTargetTexture(const XMLElement* element, const ContentContext& context, bool cube,
-                       GLint maxSize)
+                       int32_t maxSize)
 {
     Log* log = Log::instance();
     const char* name = attribute(element, "name");
@@ -106,11 +59,11 @@ bool loadTargetTexture(const XMLElement* element, const ContentContext& context,
     if (cube) {
         Ref<TextureCube> cubeTexture(new TextureCube);
         created = cubeTexture->create(width, height, format)
-                  && hasStorage(cubeTexture.get(), cubeFaceToGL(0));
+                  && cubeTexture->hasStorage();
         texture = cubeTexture.get();
     } else {
         Ref<Texture2D> flat(new Texture2D);
-        created = flat->create(width, height, format) && hasStorage(flat.get(), GL_TEXTURE_2D);
+        created = flat->create(width, height, format) && flat->hasStorage();
         texture = flat.get();
     }
     if (!created) {
@@ -120,8 +73,8 @@ bool loadTargetTexture(const XMLElement* element, const ContentContext& context,
     // From the created texture's own state: it holds the format's swizzle and, for depth
     // formats, the comparison that a fresh state would switch off again.
     TextureState state = texture->state;
-    state.magFilter = state.minFilter = 0;
-    state.wrapS = state.wrapT = state.wrapR = 0;
+    state.magFilter = state.minFilter = FilterNearest;
+    state.wrapS = state.wrapT = state.wrapR = WrapClampToEdge;
     switch (readTextureSampler(element, state)) {
     case SamplerOverride::NoFiltering:
         log->printf("Unable to find filtering attributes for texture %s", name);
@@ -137,7 +90,7 @@ bool loadTargetTexture(const XMLElement* element, const ContentContext& context,
     return true;
 }
 
-bool loadRenderBuffer(const XMLElement* element, const ContentContext& context, GLint maxSize)
+bool loadRenderBuffer(const XMLElement* element, const ContentContext& context, int32_t maxSize)
 {
     Log* log = Log::instance();
     const char* name = attribute(element, "name");
@@ -145,7 +98,7 @@ bool loadRenderBuffer(const XMLElement* element, const ContentContext& context, 
     if (!readTarget(element, "renderbuffer", context, maxSize, width, height, format))
         return false;
     Ref<RenderBuffer> buffer(new RenderBuffer);
-    if (!buffer->create(width, height, format) || !hasStorage(buffer.get())) {
+    if (!buffer->create(width, height, format) || !buffer->hasStorage()) {
         log->printf("Unable to create renderbuffer %s", name);
         return false;
     }
@@ -192,22 +145,22 @@ bool loadFramebuffer(const XMLElement* element)
 bool loadFramebuffers(const XMLElement* section, const ContentContext& context,
                       Progress& progress)
 {
-    const TargetLimits limits = queryLimits();
+    const DeviceLimits limits = DeviceLimits::query();
     for (const XMLElement* element = section->FirstChildElement("texture"); element;
          element = element->NextSiblingElement("texture")) {
-        if (!loadTargetTexture(element, context, false, limits.texture))
+        if (!loadTargetTexture(element, context, false, limits.textureSize))
             return false;
         progress.advance();
     }
     for (const XMLElement* element = section->FirstChildElement("cubemap"); element;
          element = element->NextSiblingElement("cubemap")) {
-        if (!loadTargetTexture(element, context, true, limits.cube))
+        if (!loadTargetTexture(element, context, true, limits.cubeMapSize))
             return false;
         progress.advance();
     }
     for (const XMLElement* element = section->FirstChildElement("renderbuffer"); element;
          element = element->NextSiblingElement("renderbuffer")) {
-        if (!loadRenderBuffer(element, context, limits.renderBuffer))
+        if (!loadRenderBuffer(element, context, limits.renderBufferSize))
             return false;
         progress.advance();
     }

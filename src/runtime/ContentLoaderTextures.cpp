@@ -7,7 +7,6 @@
 
 #include "core/Log.h"
 #include "rend/Registries.h"
-#include "rend/DeviceError.h"
 #include "rend/JPEGLoader.h"
 #include "rend/PNGLoader.h"
 #include "rend/Texture2D.h"
@@ -17,8 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-static const char* const sourceUnit = "src/ContentLoader";
 
 namespace content {
 namespace {
@@ -75,30 +72,17 @@ Ref<Texture> loadCubeMap(const std::string& path, PNGLoader& loader)
 }
 
 // The anisotropic level: the wanted one, or a fraction of the driver's range when the element
-// asks for one (never above what was wanted, never below 1, which means off).
+// asks for one (never above what was wanted, never below 1, which means off). A driver without
+// anisotropic filtering reports a range of 0: nothing is set.
 void applyAnisotropy(Texture* texture, const ContentContext& context, const char* anisotropic)
 {
-    if (context.wantedAnisotropy <= 1.0f)
-        return;
-    if (!GLEW_EXT_texture_filter_anisotropic && !GLEW_ARB_texture_filter_anisotropic)
+    if (context.wantedAnisotropy <= 1.0f || !(context.maxAnisotropy > 0.0f))
         return;
     float level = context.wantedAnisotropy;
     if (anisotropic)
         level = std::min(static_cast<float>(std::atof(anisotropic)) * context.maxAnisotropy + 1.0f,
                          context.wantedAnisotropy);
-    level = std::max(level, 1.0f);
-    texture->bind();
-    glTexParameterf(texture->target(), GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
-    CHECK_GL("loadContentFromXML");
-    texture->unbind();
-}
-
-void generateMipMaps(Texture* texture)
-{
-    texture->bind();
-    glGenerateMipmap(texture->target());
-    CHECK_GL("loadContentFromXML");
-    texture->unbind();
+    texture->setAnisotropy(std::max(level, 1.0f));
 }
 
 bool loadTexture(const XMLElement* element, const ContentContext& context, ImageLoaders& loaders)
@@ -124,13 +108,13 @@ bool loadTexture(const XMLElement* element, const ContentContext& context, Image
     }
 
     TextureState state = texture->state;
-    state.magFilter = 1;
+    state.magFilter = FilterLinear;
     if (cube) {
-        state.minFilter = 1;
-        state.wrapS = state.wrapT = state.wrapR = 0;
+        state.minFilter = FilterLinear;
+        state.wrapS = state.wrapT = state.wrapR = WrapClampToEdge;
     } else {
-        state.minFilter = 5;
-        state.wrapS = state.wrapT = 1;
+        state.minFilter = FilterLinearMipmapLinear;
+        state.wrapS = state.wrapT = WrapRepeat;
     }
     const char* anisotropic = nullptr;
     switch (readTextureSampler(element, state, &anisotropic)) {
@@ -146,7 +130,7 @@ bool loadTexture(const XMLElement* element, const ContentContext& context, Image
     applyTextureState(texture.get(), state);
     applyAnisotropy(texture.get(), context, anisotropic);
     if (!cube)
-        generateMipMaps(texture.get());
+        texture->generateMipMaps();
     textureRegistry().add(name, texture.get());
     return true;
 }
@@ -156,8 +140,7 @@ bool loadTexture(const XMLElement* element, const ContentContext& context, Image
 bool loadTextures(const XMLElement* section, const ContentContext& context, Progress& progress)
 {
     // Image rows are tightly packed.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    CHECK_GL("loadContentFromXML");
+    Texture::setUnpackAlignment(1);
     const XMLElement* first = section->FirstChildElement("image");
     if (!first)
         first = section->FirstChildElement("cubemap");

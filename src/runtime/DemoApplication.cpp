@@ -4,13 +4,10 @@
 #include "runtime/ContentLoader.h"
 #include "core/Log.h"
 #include "rend/Registries.h"
-#include "rend/DeviceError.h"
+#include "rend/DeviceLimits.h"
 
-#include <GL/glew.h>
 
 #include <chrono>
-
-static const char* const sourceUnit = "src/DemoApplication";
 
 // Taken while the program's statics are set up, before main: the process start as near as the
 // program can see it.
@@ -72,10 +69,7 @@ bool DemoApplication::onInitiate()
         log->endSection("AMD driver test");
     }
 
-    GLfloat maximum = 0.0f;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
-    CHECK_GL("DemoApplication::onInitiate");
-    maxAnisotropy = maximum;
+    maxAnisotropy = DeviceLimits::query().maxAnisotropy;
     if (maxAnisotropy < anisotropy)
         anisotropy = maxAnisotropy;
 
@@ -150,18 +144,25 @@ void DemoApplication::onUpdate()
     frameTime = static_cast<double>(now - lastCounter) / static_cast<double>(counterFrequency);
     lastCounter = now;
 
-    const float time = songTime();
+    const bool active = drawFrame(songTime(), static_cast<float>(frameTime));
+    swapBuffers();
+    if (!active)
+        quit();
+}
 
+bool DemoApplication::drawFrame(float time, float step)
+{
     device->resetDevice();
     device->setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     device->setClearDepth(1.0);
     device->setClearStencil(0);
     device->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    return parts.updateParts(device.get(), time, step);
+}
 
-    const bool active = parts.updateParts(device.get(), time, static_cast<float>(frameTime));
-    swapBuffers();
-    if (!active)
-        quit();
+FrameGrid DemoApplication::frameGrid(double framesPerSecond) const
+{
+    return FrameGrid::fromRate(framesPerSecond, song ? song->beatsPerMillisecond * 1000.0 : 0.0);
 }
 
 void DemoApplication::onTerminate()

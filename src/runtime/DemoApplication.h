@@ -40,9 +40,15 @@ public:
     Song* getSong() const { return song.get(); }
     const PartList& getParts() const { return parts; }
 
+    // The grid of a whole run at framesPerSecond over this song's tempo.
+    FrameGrid frameGrid(double framesPerSecond) const;
+
 protected:
     // The time of this frame in beats: the song position the listener hears now.
     virtual float songTime();
+    // Clears the back buffer and updates and renders the parts at time (beats); frameTime is
+    // the step into this frame in seconds. False when no part holds time.
+    bool drawFrame(float time, float frameTime);
 
     std::string dataDirectory = "data/";
     Ref<SoundDevice> soundDevice;

@@ -29,9 +29,9 @@ bool LoadingScreen::initiate()
     if (!picture)
         return false;
     TextureState state = picture->state;
-    state.magFilter = 1;
-    state.minFilter = 1;
-    state.wrapS = state.wrapT = 0;
+    state.magFilter = FilterLinear;
+    state.minFilter = FilterLinear;
+    state.wrapS = state.wrapT = WrapClampToEdge;
     picture->bind();
     picture->setTextureState(state);
     picture->unbind();
@@ -61,6 +61,6 @@ void LoadingScreen::render(Device* device, float fade, float progress)
     program->setUniform2f("params", fade, progress);
     device->setSamplerSet(samplers.get());
     device->setVertexArrayObject(vertexArray.get());
-    device->drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    device->drawArrays(PrimitiveTriangleStrip, 0, 4);
     device->setVertexArrayObject(nullptr);
 }

@@ -8,6 +8,12 @@ Part::Part() = default;
 
 Part::~Part() = default;
 
+void Part::catchUp(Device*, const FrameGrid&, int64_t first, int64_t frame)
+{
+    if (blitEngine)
+        blitEngine->restartNoise(frame - first);
+}
+
 void PartList::addPart(const std::string& name, float start, Part* part, float end)
 {
     parts.push_back(PartEntry{Ref<Part>(part), start, end, name});
@@ -37,6 +43,15 @@ bool PartList::updateParts(Device* device, float time, float frameTime)
         }
     }
     return active;
+}
+
+void PartList::catchUpParts(Device* device, const FrameGrid& grid, int64_t frame)
+{
+    const float time = grid.beat(frame);
+    for (const PartEntry& entry : parts) {
+        if (entry.start <= time && time < entry.end)
+            entry.part->catchUp(device, grid, grid.firstAtOrAfter(entry.start), frame);
+    }
 }
 
 void PartList::terminateParts()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Object.h"
+#include "runtime/FrameGrid.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ public:
     virtual bool writeCache(OutputStream&) { return true; }
     virtual void update(float time, float frameTime) = 0;
     virtual void render(Device* device, float time, float frameTime) = 0;
+    // Before a frame that does not follow the previous one (a single review frame, the first
+    // frame of a capture or of a play from the middle): brings everything that depends on earlier
+    // frames to where a whole run on grid has it at `frame`, whatever was drawn before. The run
+    // drew this part on the frames first .. frame - 1. The default restarts the blit engine's
+    // grain; a part with trails, ribbons or a decaying field replays them as well.
+    virtual void catchUp(Device* device, const FrameGrid& grid, int64_t first, int64_t frame);
 
     Ref<BlitEngine> blitEngine; // the part's post chain; null when it has none
 };
@@ -46,6 +53,8 @@ public:
     // did; a negative time (the music has not reached the listener yet) draws nothing and is
     // not the end.
     bool updateParts(Device* device, float time, float frameTime);
+    // Catches up every part whose span holds the beat of frame (see Part::catchUp).
+    void catchUpParts(Device* device, const FrameGrid& grid, int64_t frame);
     void terminateParts();
 
     const std::vector<PartEntry>& entries() const { return parts; }

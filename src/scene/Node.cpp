@@ -6,6 +6,8 @@
 #include "core/Matrix.h"
 #include "scene/Controller.h"
 
+#include <vector>
+
 namespace {
 
 void rotationMatrix(const float* rotation, float* out)
@@ -145,4 +147,20 @@ void addChild(Node* parent, Node* child, bool append)
         addSibling(parent->firstChild.get(), child, append);
     else
         setFirstChild(parent, child);
+}
+
+void unlinkTree(Node* first)
+{
+    // Every node is held here while the links go: some are kept alive only by the links cut.
+    std::vector<Ref<Node>> nodes;
+    for (Node* node = first; node; node = node->nextSibling.get())
+        nodes.emplace_back(node);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (Node* child = nodes[i]->firstChild.get(); child; child = child->nextSibling.get())
+            nodes.emplace_back(child);
+    for (const Ref<Node>& node : nodes) {
+        node->firstChild = nullptr;
+        node->nextSibling = nullptr;
+        node->parent = nullptr;
+    }
 }

@@ -1,6 +1,6 @@
 // The scene graph's node: a transform record, counting links to parent, next sibling and first
 // child, the controllers that animate it, and what drawing tests (enabled, layer mask).
-// Parent and child links keep each other alive; Scene breaks the cycles when it is destroyed.
+// Parent and child links keep each other alive; unlinkTree breaks the cycles (Scene calls it).
 #pragma once
 
 #include "core/Object.h"
@@ -83,6 +83,10 @@ void setFirstChild(Node* parent, Node* child);
 // With children: addSibling on the first child (so without append the child lands second).
 // Without: setFirstChild.
 void addChild(Node* parent, Node* child, bool append);
+// Cuts every link of the root first, its next siblings and all their descendants. Parents and
+// children hold each other, so a tree dropped without this is never freed: a scene calls it on
+// its root, and whoever builds nodes outside a scene calls it when letting them go.
+void unlinkTree(Node* first);
 
 class Group : public Node {
 public:

@@ -4,8 +4,6 @@
 #include "core/Log.h"
 #include "core/Matrix.h"
 
-#include <vector>
-
 namespace {
 
 // Depth first: a node, its children, then its next sibling. Recursion follows depth only;
@@ -34,15 +32,7 @@ bool ancestorsCached(const Node* node)
 
 Scene::~Scene()
 {
-    // Parents and children hold each other; cut every link so each node frees itself.
-    std::vector<Ref<Node>> nodes;
-    walk(root.get(), [&](Node* node) { nodes.emplace_back(node); });
-    for (const Ref<Node>& node : nodes) {
-        node->firstChild = nullptr;
-        node->nextSibling = nullptr;
-        node->parent = nullptr;
-    }
-    nodes.clear();
+    unlinkTree(root.get());
     root = nullptr;
     stateSet = nullptr;
 }
@@ -51,6 +41,14 @@ void Scene::update(float updateTime)
 {
     time = updateTime;
     walk(root.get(), [&](Node* node) { node->update(updateTime); });
+}
+
+void Scene::updateSubtree(Node* node, float updateTime)
+{
+    if (!node)
+        return;
+    node->update(updateTime);
+    walk(node->firstChild.get(), [&](Node* child) { child->update(updateTime); });
 }
 
 void Scene::cacheStaticTransforms()

@@ -14,6 +14,9 @@ public:
 
     // Depth first: a node, its children, then its next sibling.
     void update(float time);
+    // node and everything below it (not its siblings), in the same order: for nodes a part keeps
+    // outside the tree, or a branch it moves on its own.
+    static void updateSubtree(Node* node, float time);
     // Caches the local matrix of every node that no controller drives, and the world matrix of
     // those whose ancestors are all cached too. Call once the tree is built.
     void cacheStaticTransforms();

@@ -131,3 +131,20 @@ TEST(RngTest, HashOnChosenInputs)
         EXPECT_LT(Rng::hashUnit(c.n), 1.0) << c.n;
     }
 }
+
+TEST(RngTest, SkippingLandsWhereThatManyDrawsWould)
+{
+    for (uint64_t steps : {0ull, 1ull, 2ull, 7ull, 1000ull, 65537ull}) {
+        Rng drawn(0x12345678u), skipped(0x12345678u);
+        for (uint64_t i = 0; i < steps; ++i)
+            drawn.next();
+        skipped.skip(steps);
+        EXPECT_EQ(skipped.state, drawn.state) << steps;
+    }
+    // Far along the sequence: a skip of 2^40 equals two skips of 2^39.
+    Rng once(1u), twice(1u);
+    once.skip(1ull << 40);
+    twice.skip(1ull << 39);
+    twice.skip(1ull << 39);
+    EXPECT_EQ(once.state, twice.state);
+}

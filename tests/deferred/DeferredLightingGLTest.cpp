@@ -125,7 +125,7 @@ protected:
                     pixels[(static_cast<size_t>(frameHeight - 1 - y) * frameWidth + x) * 3 + c] =
                         static_cast<uint8_t>(std::min(255.0f, mapped * 255.0f + 0.5f));
                 }
-        EXPECT_TRUE(writePNG(frameDirectory() + "/" + name + ".png", frameWidth, frameHeight, 3, pixels.data()));
+        EXPECT_TRUE(tools::writePNG(frameDirectory() + "/" + name + ".png", frameWidth, frameHeight, 3, pixels.data()));
     }
 
     GLTestContext gl{4, 3, 64, 64};
@@ -316,11 +316,11 @@ TEST_F(DeferredLightingGLTest, AShadowedSpotLightIsDarkWhereItsMapSeesSomethingN
     // depth 0.5, so the spot's patch (all four filter taps) is either fully shadowed or fully
     // lit, and lit it matches the unshadowed spot.
     Ref<Texture2D> map = new Texture2D();
-    ASSERT_TRUE(map->create(4, 1, 9)); // red_fp32
+    ASSERT_TRUE(map->create(4, 1, FormatR32F));
     map->bind();
     TextureState nearest;
-    nearest.magFilter = nearest.minFilter = 0;
-    nearest.wrapS = nearest.wrapT = 0;
+    nearest.magFilter = nearest.minFilter = FilterNearest;
+    nearest.wrapS = nearest.wrapT = WrapClampToEdge;
     map->setTextureState(nearest);
     const float depths[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     map->uploadData(depths);

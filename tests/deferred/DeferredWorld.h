@@ -179,7 +179,7 @@ inline Ref<Node> meshNode(Program* program, const MeshBuilder& mesh, float x, fl
     DrawRange range;
     range.indexCount = static_cast<int32_t>(mesh.indices.size());
     range.highestVertex = static_cast<int32_t>(mesh.vertices.size() / 6 - 1);
-    range.primitive = 4; // triangles
+    range.primitive = PrimitiveTriangles;
     setFirstChild(model.get(), new SubModel(range));
     // The array records the buffers' names only: it keeps both alive.
     struct Buffers : Object {

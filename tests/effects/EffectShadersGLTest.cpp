@@ -328,17 +328,16 @@ protected:
         rain->allocate(2048);
         Rng rng(171717);
         for (ParticleRecord& record : rain->records) {
-            float* v = record.values;
-            v[0] = rng.next() * 3.0f;
-            v[2] = rng.next() * 3.0f;
-            v[3] = rng.next() * 0.1f;
-            v[5] = rng.next() * 0.1f;
-            v[6] = 44.0f + std::fabs(rng.next()) * 4.0f;
-            v[7] = std::fabs(rng.next()) * 8.0f + 1.0f;
-            v[1] = 48.0f;
-            v[4] = -1.0f;
-            v[9] = 24.0f;
-            v[11] = 100.0f;
+            record.position.x = rng.next() * 3.0f;
+            record.position.z = rng.next() * 3.0f;
+            record.velocity.x = rng.next() * 0.1f;
+            record.velocity.z = rng.next() * 0.1f;
+            record.phase = 44.0f + std::fabs(rng.next()) * 4.0f;
+            record.speed = std::fabs(rng.next()) * 8.0f + 1.0f;
+            record.position.y = 48.0f;
+            record.velocity.y = -1.0f;
+            record.size = 24.0f;
+            record.death = 100.0f;
         }
         rain->upload();
         return forwardNode("qlx/rain", *rain);
@@ -402,7 +401,7 @@ protected:
                     pixels[(size_t(y) * width + x) * 3 + c] =
                         uint8_t(std::min(255.0f, mapped * 255.0f + 0.5f));
                 }
-        EXPECT_TRUE(writePNG(frameDirectory() + "/" + name + ".png", width, height, 3,
+        EXPECT_TRUE(tools::writePNG(frameDirectory() + "/" + name + ".png", width, height, 3,
                              pixels.data()));
     }
 

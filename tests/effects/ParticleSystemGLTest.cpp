@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,20 +41,23 @@ TEST(ParticleSystemGLTest, MadeParticlesAreUploadedInOrder)
     EXPECT_EQ(size, 5 * 48);
     EXPECT_EQ(usage, GL_STREAM_DRAW);
     EXPECT_EQ(system->buffer->stride, 48);
+    // The byte offsets the particle and rain programs read their attributes at.
+    const struct { int32_t semantic, offset; } attributes[] = {
+        {SemanticPosition, 0}, {SemanticNormal, 12}, {SemanticColor, 24}, {SemanticTangent, 36},
+    };
     ASSERT_EQ(system->buffer->attributeCount, 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(system->buffer->attributes[i].semantic, i);
-        EXPECT_EQ(system->buffer->attributes[i].offset, 12 * i);
-        EXPECT_EQ(system->buffer->attributes[i].components, 3);
+        EXPECT_EQ(system->buffer->attributes[i].semantic, attributes[i].semantic) << i;
+        EXPECT_EQ(system->buffer->attributes[i].offset, attributes[i].offset) << i;
+        EXPECT_EQ(system->buffer->attributes[i].components, 3) << i;
     }
 
     const std::vector<float> stored = readBack(*system);
     for (size_t r = 0; r < 5; ++r)
-        for (size_t f = 0; f < 12; ++f)
-            ASSERT_EQ(stored[12 * r + f], system->records[r].values[f])
-                << "record " << r << " float " << f;
-    EXPECT_EQ(stored[9], 12.0f);
-    EXPECT_EQ(stored[10], 180.0f);
+        ASSERT_EQ(std::memcmp(&stored[12 * r], &system->records[r], sizeof(ParticleRecord)), 0)
+            << "record " << r;
+    EXPECT_EQ(stored[9], 12.0f) << "TANGENT.x: size";
+    EXPECT_EQ(stored[10], 180.0f) << "TANGENT.y: birth";
     EXPECT_EQ(gl.logText(), "");
 }
 
@@ -67,8 +71,8 @@ TEST(ParticleSystemGLTest, TrailUploadsItsRingAndNoSeedsMakeNoBuffer)
     trail.system->upload();
     const std::vector<float> stored = readBack(*trail.system);
     ASSERT_EQ(stored.size(), 128u * 12u);
-    EXPECT_EQ(stored[0], 4);
-    EXPECT_EQ(stored[9], 32.0f);
+    EXPECT_EQ(stored[0], 4) << "POSITION.x";
+    EXPECT_EQ(stored[9], 32.0f) << "TANGENT.x: size";
     EXPECT_EQ(stored[12 + 9], 16 * 0.02f) << "the untouched record ages too";
 
     Ref<ParticleSystem> empty = makeParticles({}, 24);

@@ -136,9 +136,16 @@ TEST(ParticleSystemTest, RecordsFromSeeds)
     Ref<ParticleSystem> system(new ParticleSystem);
     system->fillFromSeeds(seeds, 24);
     ASSERT_EQ(system->count(), 2);
-    const float expected[12] = {7, 8, 9, 0, -1, 0, 0, 0, 0, 24, 11, 19};
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(system->records[1].values[i], expected[i]) << "float " << i;
+    const ParticleRecord& r = system->records[1];
+    const struct { const char* field; float value, expected; } fields[] = {
+        {"position.x", r.position.x, 7}, {"position.y", r.position.y, 8},
+        {"position.z", r.position.z, 9}, {"velocity.x", r.velocity.x, 0},
+        {"velocity.y", r.velocity.y, -1}, {"velocity.z", r.velocity.z, 0},
+        {"phase", r.phase, 0}, {"speed", r.speed, 0}, {"spare", r.spare, 0},
+        {"size", r.size, 24}, {"birth", r.birth, 11}, {"death", r.death, 19},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(f.value, f.expected) << f.field;
     const int32_t range[6] = {0, 2, 2, 0, 1, 0};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(system->range[i], range[i]) << "range " << i;
@@ -164,17 +171,19 @@ TEST(ParticleSystemTest, TrailRingWrapsAndAges)
         trail.update(0.01f, true, {float(i), 0, 0});
     ASSERT_EQ(trail.slot, 0);
     trail.update(0.1f, true, {500, 1, 2}); // from 127 to 0: record 0 is reused
+    // A ring record's birth field holds its remaining life.
     const ParticleRecord& fresh = trail.system->records[0];
-    EXPECT_EQ(fresh.values[0], 500);
-    EXPECT_EQ(fresh.values[9], 32.0f);
-    EXPECT_EQ(fresh.values[10], 1.0f);
+    EXPECT_EQ(fresh.position.x, 500);
+    EXPECT_EQ(fresh.size, 32.0f);
+    EXPECT_EQ(fresh.birth, 1.0f);
+    EXPECT_EQ(fresh.death, 0.0f);
     const ParticleRecord& older = trail.system->records[127]; // emitted one frame earlier
-    EXPECT_EQ(older.values[0], 127);
-    EXPECT_FLOAT_EQ(older.values[9], 32 + 16 * 0.1f);
-    EXPECT_FLOAT_EQ(older.values[10], 1 - 8 * 0.1f);
+    EXPECT_EQ(older.position.x, 127);
+    EXPECT_FLOAT_EQ(older.size, 32 + 16 * 0.1f);
+    EXPECT_FLOAT_EQ(older.birth, 1 - 8 * 0.1f);
 
     trail.update(0.1f, false, {0, 0, 0});
     EXPECT_EQ(trail.slot, 1) << "a quiet frame only ages";
-    EXPECT_FLOAT_EQ(trail.system->records[0].values[10], 1 - 8 * 0.1f);
-    EXPECT_EQ(trail.system->records[1].values[0], 1);
+    EXPECT_FLOAT_EQ(trail.system->records[0].birth, 1 - 8 * 0.1f);
+    EXPECT_EQ(trail.system->records[1].position.x, 1);
 }

@@ -217,6 +217,27 @@ TEST(HalcyonRunTest, TheIntroPlaysWholeWithACleanLogAndTheDemoEndsByItself)
         EXPECT_EQ(log.find(error), std::string::npos) << error << " in\n" << log;
 }
 
+TEST(HalcyonRunTest, AFrameRenderedOnItsOwnEqualsTheSameFrameOfAWholeRun)
+{
+    ScopedWorkDir work;
+    // The film grain draws from a generator every frame: without the catch-up a single frame
+    // shows the grain of the first frame, not of the frame the run would be at.
+    const std::vector<std::string> beats = {"12", "3", "20.4"};
+    std::vector<std::string> whole = {"--size", "160x90", "--fps", "10", "whole", "whole"};
+    std::vector<std::string> single = {"--size", "160x90", "--fps", "10", "frames", "single"};
+    whole.insert(whole.end(), beats.begin(), beats.end());
+    single.insert(single.end(), beats.begin(), beats.end());
+    ASSERT_EQ(mkdir("whole", 0755), 0);
+    ASSERT_EQ(mkdir("single", 0755), 0);
+    ASSERT_EQ(runHarness(whole, 120), 0) << readFile("log.txt");
+    ASSERT_EQ(runHarness(single, 60), 0) << readFile("log.txt");
+    for (const std::string& beat : beats) {
+        const std::string frame = readFile("whole/beat-" + beat + ".png");
+        ASSERT_GT(frame.size(), 100u) << beat;
+        EXPECT_TRUE(frame == readFile("single/beat-" + beat + ".png")) << "beat " << beat;
+    }
+}
+
 TEST(HalcyonRunTest, HarnessShowsTheLoadingScreen)
 {
     ScopedWorkDir work;

@@ -92,7 +92,7 @@ void sphere(V3 o, V3 d, V3 c, float r, V3 albedo, V3 emission, Hit& hit)
 }
 
 Ref<Texture2D> texture2D(const std::string& name, int w, int h, int format, const void* data,
-                         int filter = 1, int wrap = 0)
+                         int filter = FilterLinear, int wrap = WrapClampToEdge)
 {
     Ref<Texture2D> texture(new Texture2D());
     texture->create(w, h, format);
@@ -112,7 +112,7 @@ Ref<Texture2D> texture2D(const std::string& name, int w, int h, int format, cons
 void target(const std::string& framebuffer, const std::string& textureName, int w, int h,
             int filter)
 {
-    Ref<Texture2D> colour = texture2D(textureName, w, h, 11 /* rgba_fp16 */, nullptr, filter);
+    Ref<Texture2D> colour = texture2D(textureName, w, h, FormatRGBA16F, nullptr, filter);
     Ref<Framebuffer> fbo(new Framebuffer());
     fbo->attach(AttachmentColor0, colour.get());
     EXPECT_TRUE(fbo->create()) << framebuffer;
@@ -128,7 +128,7 @@ void builtImage(const std::string& name, const std::string& file, int wrap)
     ASSERT_TRUE(texture) << file;
     texture->bind();
     TextureState state = texture->state;
-    state.magFilter = state.minFilter = 1;
+    state.magFilter = state.minFilter = FilterLinear;
     state.wrapS = state.wrapT = state.wrapR = wrap;
     texture->setTextureState(state);
     texture->unbind();
@@ -164,15 +164,15 @@ PostWorld::~PostWorld()
 
 void PostWorld::createTargets()
 {
-    target("ssao_buffer", "ssao_buffer", width, height, 0);
-    target("blur_temp", "blur_temp_color", width / 2, height / 2, 1);
-    target("blur", "blur_color", width / 2, height / 2, 1);
-    target("dof", "dof_color", width / 2, height / 2, 1);
+    target("ssao_buffer", "ssao_buffer", width, height, FilterNearest);
+    target("blur_temp", "blur_temp_color", width / 2, height / 2, FilterLinear);
+    target("blur", "blur_color", width / 2, height / 2, FilterLinear);
+    target("dof", "dof_color", width / 2, height / 2, FilterLinear);
 
     postworld::createLookups();
 
     std::vector<uint8_t> blank(size_t(width) * height * 4, 0);
-    texture2D("diffuse_specular", width, height, 3, blank.data());
+    texture2D("diffuse_specular", width, height, FormatRGBA8, blank.data());
 }
 
 void PostWorld::uploadScene()
@@ -223,9 +223,9 @@ void PostWorld::uploadScene()
             normalDepth[4 * i + 3] = z;
             depth[i] = z;
         }
-    texture2D("light_accumulation", width, height, 12 /* rgba_fp32 */, colour.data(), 0);
-    texture2D("normal_depth", width, height, 12, normalDepth.data(), 0);
-    texture2D("backbuffer_depth", width, height, 10 /* depth_fp32 */, depth.data(), 0);
+    texture2D("light_accumulation", width, height, FormatRGBA32F, colour.data(), FilterNearest);
+    texture2D("normal_depth", width, height, FormatRGBA32F, normalDepth.data(), FilterNearest);
+    texture2D("backbuffer_depth", width, height, FormatDepth32F, depth.data(), FilterNearest);
 
     // Projects a view-space point to its pixel, for the checks.
     auto pixelOf = [&](V3 p) -> std::array<int, 2> {
@@ -277,9 +277,9 @@ void createLookups()
         v = dot(v, v) > 1e-6f ? normalize(v) : V3{1, 0, 0};
         normals[i] = v.x, normals[i + 1] = v.y, normals[i + 2] = v.z;
     }
-    texture2D("random_normals", 32, 32, 13 /* rgb_fp32 */, normals.data(), 0, 1);
-    builtImage("noise", "noise.png", 1);
-    builtImage("color_map", "color_map.png", 0);
+    texture2D("random_normals", 32, 32, FormatRGB32F, normals.data(), FilterNearest, WrapRepeat);
+    builtImage("noise", "noise.png", WrapRepeat);
+    builtImage("color_map", "color_map.png", WrapClampToEdge);
 
     std::vector<uint8_t> ramp(768);
     std::ifstream gradient(HALCYON_DATA "/hos_gradient.grad", std::ios::binary);
@@ -287,11 +287,11 @@ void createLookups()
         for (int i = 0; i < 768; ++i)
             ramp[i] = uint8_t(i / 3);
     Ref<Texture1D> grad(new Texture1D());
-    grad->create(256, 2);
+    grad->create(256, FormatRGB8);
     grad->bind();
     TextureState state = grad->state;
-    state.magFilter = state.minFilter = 1;
-    state.wrapS = state.wrapT = state.wrapR = 0;
+    state.magFilter = state.minFilter = FilterLinear;
+    state.wrapS = state.wrapT = state.wrapR = WrapClampToEdge;
     grad->setTextureState(state);
     grad->uploadData(ramp.data());
     grad->unbind();

@@ -15,8 +15,8 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-BlendState blending(int32_t sourceColor, int32_t destinationColor, int32_t sourceAlpha = 0,
-                    int32_t destinationAlpha = 0)
+BlendState blending(int32_t sourceColor, int32_t destinationColor, int32_t sourceAlpha = BlendZero,
+                    int32_t destinationAlpha = BlendZero)
 {
     BlendState s;
     s.enabled = true;
@@ -26,6 +26,12 @@ BlendState blending(int32_t sourceColor, int32_t destinationColor, int32_t sourc
     s.sourceAlpha = sourceAlpha;
     s.destinationAlpha = destinationAlpha;
     return s;
+}
+
+// Source alpha over one minus source alpha: the usual transparency.
+BlendState alphaOver()
+{
+    return blending(BlendSourceAlpha, BlendOneMinusSourceAlpha);
 }
 
 DepthStencilState depth(bool test, int32_t function)
@@ -73,7 +79,7 @@ TEST(DeviceGLTest, StateCacheIssuesOnlyWhatChanges)
     clampOn.nearDepth = 0.8f;
     clampOn.farDepth = 0.2f;
     BlendState addEquation;
-    addEquation.equation = 0;
+    addEquation.equation = BlendEquationAdd;
 
     const struct {
         const char* name;
@@ -82,8 +88,8 @@ TEST(DeviceGLTest, StateCacheIssuesOnlyWhatChanges)
         Calls expected;
     } cases[] = {
         {"same blend record twice issues nothing the second time",
-         [](Device& d) { d.setBlendState(blending(2, 3)); },
-         [](Device& d) { d.setBlendState(blending(2, 3)); }, {}},
+         [](Device& d) { d.setBlendState(alphaOver()); },
+         [](Device& d) { d.setBlendState(alphaOver()); }, {}},
         {"same depth-stencil record twice",
          [](Device& d) { d.setDepthStencilState(stencil(0xFF)); },
          [](Device& d) { d.setDepthStencilState(stencil(0xFF)); }, {}},
@@ -91,31 +97,34 @@ TEST(DeviceGLTest, StateCacheIssuesOnlyWhatChanges)
          [](Device& d) { d.setRasterizerState(pointSize(4.0f)); },
          [](Device& d) { d.setRasterizerState(pointSize(4.0f)); }, {}},
         {"polygon offset is re-issued on every apply",
-         [](Device& d) { d.setRasterizerState(offset(0, 1.0f, 2.0f)); },
-         [](Device& d) { d.setRasterizerState(offset(0, 1.0f, 2.0f)); },
+         [](Device& d) { d.setRasterizerState(offset(PolygonOffsetFill, 1.0f, 2.0f)); },
+         [](Device& d) { d.setRasterizerState(offset(PolygonOffsetFill, 1.0f, 2.0f)); },
          {glCall("glEnable", GL_POLYGON_OFFSET_FILL), glCall("glPolygonOffset", 1.0f, 2.0f)}},
         {"polygon offset mode change disables the old mode first",
-         [](Device& d) { d.setRasterizerState(offset(0, 1.0f, 2.0f)); },
-         [](Device& d) { d.setRasterizerState(offset(1, 1.0f, 2.0f)); },
+         [](Device& d) { d.setRasterizerState(offset(PolygonOffsetFill, 1.0f, 2.0f)); },
+         [](Device& d) { d.setRasterizerState(offset(PolygonOffsetLine, 1.0f, 2.0f)); },
          {glCall("glDisable", GL_POLYGON_OFFSET_FILL), glCall("glEnable", GL_POLYGON_OFFSET_LINE),
           glCall("glPolygonOffset", 1.0f, 2.0f)}},
         {"blending on: enable, then one func call",
-         nullptr, [](Device& d) { d.setBlendState(blending(2, 3)); },
+         nullptr, [](Device& d) { d.setBlendState(alphaOver()); },
          {glCall("glEnablei", GL_BLEND, 0), glCall("glEnable", GL_BLEND),
           glCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
         {"zero alpha factors choose glBlendFunc even with colour factors set",
-         [](Device& d) { d.setBlendState(blending(1, 1, 1, 1)); },
-         [](Device& d) { d.setBlendState(blending(8, 0)); },
+         [](Device& d) { d.setBlendState(blending(BlendOne, BlendOne, BlendOne, BlendOne)); },
+         [](Device& d) { d.setBlendState(blending(BlendDestinationColor, BlendZero)); },
          {glCall("glBlendFunc", GL_DST_COLOR, GL_ZERO)}},
         {"non-zero alpha factors choose glBlendFuncSeparate",
-         [](Device& d) { d.setBlendState(blending(1, 1)); },
-         [](Device& d) { d.setBlendState(blending(2, 3, 1, 0)); },
+         [](Device& d) { d.setBlendState(blending(BlendOne, BlendOne)); },
+         [](Device& d) {
+             d.setBlendState(
+                 blending(BlendSourceAlpha, BlendOneMinusSourceAlpha, BlendOne, BlendZero));
+         },
          {glCall("glBlendFuncSeparate", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO)}},
         {"depth function while the test is off issues nothing",
-         nullptr, [](Device& d) { d.setDepthStencilState(depth(false, 5)); }, {}},
+         nullptr, [](Device& d) { d.setDepthStencilState(depth(false, CompareGreaterEqual)); }, {}},
         {"the function goes out once the test turns on",
-         [](Device& d) { d.setDepthStencilState(depth(false, 5)); },
-         [](Device& d) { d.setDepthStencilState(depth(true, 5)); },
+         [](Device& d) { d.setDepthStencilState(depth(false, CompareGreaterEqual)); },
+         [](Device& d) { d.setDepthStencilState(depth(true, CompareGreaterEqual)); },
          {glCall("glEnable", GL_DEPTH_TEST), glCall("glDepthFunc", GL_GEQUAL)}},
         {"depth clamp orders the range",
          nullptr, [&](Device& d) { d.setDepthStencilState(clampOn); },
@@ -140,17 +149,17 @@ TEST(DeviceGLTest, StateCacheIssuesOnlyWhatChanges)
          {glCall("glClampColor", GL_CLAMP_READ_COLOR, GL_FALSE)}},
         {"setBackbuffer with no framebuffer bound leaves the viewport alone",
          nullptr, [](Device& d) { d.setBackbuffer(320, 200); }, {}},
-        {"equation 0 then 1 issues add then min",
+        {"equation add then the default min issues both",
          nullptr,
          [&](Device& d) {
              d.setBlendState(addEquation);
              d.setBlendState(BlendState());
          },
          {glCall("glBlendEquation", GL_FUNC_ADD), glCall("glBlendEquation", GL_MIN)}},
-        {"index-1 states alone never issue an equation",
+        {"states at the default min equation alone never issue one",
          nullptr,
          [](Device& d) {
-             d.setBlendState(blending(2, 3));
+             d.setBlendState(alphaOver());
              d.setBlendState(BlendState());
          },
          {glCall("glEnablei", GL_BLEND, 0), glCall("glEnable", GL_BLEND),
@@ -197,7 +206,7 @@ TEST(DeviceGLTest, BlendingWithoutDrawBufferMaskLogsOnceAndStillBlends)
     GLTestContext gl;
     REQUIRE_GL_CONTEXT(gl);
     Ref<Device> device = new Device();
-    BlendState noMask = blending(2, 3);
+    BlendState noMask = alphaOver();
     noMask.drawBufferMask = 0;
 
     device->setBlendState(noMask);
@@ -242,10 +251,10 @@ TEST(DeviceGLTest, StateSetPopsBackToThePreviousState)
     Ref<StateSet> states = new StateSet(device.get());
     states->reset();
     EXPECT_TRUE(device->depthStencilCache.depthTest);
-    EXPECT_EQ(device->depthStencilCache.depthFunction, 2);
+    EXPECT_EQ(device->depthStencilCache.depthFunction, CompareLessEqual);
 
-    states->pushDepthStencilState(depth(false, 1));
-    states->pushBlendState(blending(1, 1));
+    states->pushDepthStencilState(depth(false, CompareLess));
+    states->pushBlendState(blending(BlendOne, BlendOne));
     EXPECT_FALSE(device->depthStencilCache.depthTest);
     states->popDepthStencilState();
     states->popBlendState();

@@ -58,9 +58,10 @@ TEST(FramebufferGL, ColourTargetsTakeTheFirstTexturesSizeAndBecomeDrawBuffers)
 {
     GLTestContext gl;
     REQUIRE_GL_CONTEXT(gl);
-    Ref<Texture2D> colour0(texture2D(8, 4, 3)), colour2(texture2D(8, 4, 11));
+    Ref<Texture2D> colour0(texture2D(8, 4, FormatRGBA8));
+    Ref<Texture2D> colour2(texture2D(8, 4, FormatRGBA16F));
     Ref<RenderBuffer> depth(new RenderBuffer);
-    depth->create(8, 4, 5);
+    depth->create(8, 4, FormatDepth24);
     Ref<Framebuffer> framebuffer(new Framebuffer);
     framebuffer->attach(AttachmentDepth, depth.get());
     framebuffer->attach(2, colour2.get());
@@ -101,7 +102,7 @@ TEST(FramebufferGL, DepthOnlyTargetsDrawAndReadNoColour)
 {
     GLTestContext gl;
     REQUIRE_GL_CONTEXT(gl);
-    Ref<Texture2D> shadow(texture2D(16, 16, 4));
+    Ref<Texture2D> shadow(texture2D(16, 16, FormatDepth16));
     Ref<Framebuffer> framebuffer(framebufferWith(AttachmentDepth, shadow.get()));
     ASSERT_TRUE(framebuffer->create());
     EXPECT_EQ(framebuffer->drawBufferCount, 0);
@@ -132,19 +133,23 @@ TEST(FramebufferGL, EveryAttachableKindAttachesAtItsLevelAndLayer)
         GLenum parameter; // checked besides the object name; 0 for none
         GLint value;
     } cases[] = {
-        {"1D gives height 1", [] { auto* t = new Texture1D; t->create(32, 3); return t; }, 0, 32,
-         1, 0, 0},
-        {"2D", [] { return texture2D(8, 4, 3); }, 0, 8, 4, 0, 0},
-        {"3D slice", [] { auto* t = new Texture3D; t->create(8, 4, 5, 3); return t; }, 3, 8, 4,
+        {"1D gives height 1",
+         [] { auto* t = new Texture1D; t->create(32, FormatRGBA8); return t; }, 0, 32, 1, 0, 0},
+        {"2D", [] { return texture2D(8, 4, FormatRGBA8); }, 0, 8, 4, 0, 0},
+        {"3D slice",
+         [] { auto* t = new Texture3D; t->create(8, 4, 5, FormatRGBA8); return t; }, 3, 8, 4,
          GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LAYER, 3},
-        {"cube face -X", [] { auto* t = new TextureCube; t->create(8, 8, 3); return t; }, 3, 8,
-         8, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, GL_TEXTURE_CUBE_MAP_NEGATIVE_X},
-        {"cube face +Z", [] { auto* t = new TextureCube; t->create(8, 8, 3); return t; }, 2, 8,
-         8, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, GL_TEXTURE_CUBE_MAP_POSITIVE_Z},
-        {"cube, all faces", [] { auto* t = new TextureCube; t->create(8, 8, 3); return t; }, -1,
-         8, 8, GL_FRAMEBUFFER_ATTACHMENT_LAYERED, GL_TRUE},
-        {"render buffer", [] { auto* t = new RenderBuffer; t->create(6, 2, 3); return t; }, 0, 6,
-         2, 0, 0},
+        {"cube face -X",
+         [] { auto* t = new TextureCube; t->create(8, 8, FormatRGBA8); return t; }, 3, 8, 8,
+         GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, GL_TEXTURE_CUBE_MAP_NEGATIVE_X},
+        {"cube face +Z",
+         [] { auto* t = new TextureCube; t->create(8, 8, FormatRGBA8); return t; }, 2, 8, 8,
+         GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, GL_TEXTURE_CUBE_MAP_POSITIVE_Z},
+        {"cube, all faces",
+         [] { auto* t = new TextureCube; t->create(8, 8, FormatRGBA8); return t; }, -1, 8, 8,
+         GL_FRAMEBUFFER_ATTACHMENT_LAYERED, GL_TRUE},
+        {"render buffer",
+         [] { auto* t = new RenderBuffer; t->create(6, 2, FormatRGBA8); return t; }, 0, 6, 2, 0, 0},
     };
     for (const auto& c : cases) {
         Ref<Texture> texture(c.make());
@@ -173,10 +178,11 @@ TEST(FramebufferGL, IncompleteFramebuffersLogTheirStatusAndKeepNoName)
         const char* status;
     } cases[] = {
         {"nothing attached", [](Framebuffer&) {}, "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT"},
-        {"empty texture", [](Framebuffer& f) { f.attach(AttachmentColor0, texture2D(0, 0, 3)); },
+        {"empty texture",
+         [](Framebuffer& f) { f.attach(AttachmentColor0, texture2D(0, 0, FormatRGBA8)); },
          "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT"},
         {"depth format as colour",
-         [](Framebuffer& f) { f.attach(AttachmentColor0, texture2D(4, 4, 5)); },
+         [](Framebuffer& f) { f.attach(AttachmentColor0, texture2D(4, 4, FormatDepth24)); },
          "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT"},
         {"buffer texture attaches nothing",
          [](Framebuffer& f) { f.attach(AttachmentColor0, new TextureBuffer); },
@@ -204,7 +210,7 @@ TEST(FramebufferGL, DestroyReleasesTheAttachmentsAndTheName)
 {
     GLTestContext gl;
     REQUIRE_GL_CONTEXT(gl);
-    Ref<Texture2D> colour(texture2D(4, 4, 3));
+    Ref<Texture2D> colour(texture2D(4, 4, FormatRGBA8));
     Ref<Framebuffer> framebuffer(framebufferWith(AttachmentColor0, colour.get()));
     ASSERT_TRUE(framebuffer->create());
     framebuffer->slots[AttachmentColor0].level = 1;

@@ -79,7 +79,7 @@ void FullScreenDraw::draw()
 Ref<Framebuffer> colourTarget(int32_t width, int32_t height)
 {
     Ref<Texture2D> colour(new Texture2D);
-    colour->create(width, height, 3);
+    colour->create(width, height, FormatRGBA8);
     Ref<Framebuffer> framebuffer(new Framebuffer);
     framebuffer->attach(AttachmentColor0, colour.get());
     framebuffer->create();

@@ -109,7 +109,7 @@ TEST(ImageLoaderGL, A64By4096StripLoadsAsA64CubedVolume)
     EXPECT_EQ(volume->width, 64);
     EXPECT_EQ(volume->height, 64);
     EXPECT_EQ(volume->depth, 64);
-    EXPECT_EQ(volume->format, 0);
+    EXPECT_EQ(volume->format, FormatR8);
     const std::vector<uint8_t> voxels = readBack(*volume, rows.size());
     for (int slice = 0; slice < 64; ++slice) {
         EXPECT_EQ(voxels[slice * 64 * 64], 63 - slice) << "slice " << slice;
@@ -156,7 +156,7 @@ TEST(ImageLoaderGL, AGreyJPEGSamplesAsGrey)
     JPEGLoader jpeg;
     Ref<Texture> texture = jpeg.load("grey.jpeg");
     ASSERT_TRUE(texture);
-    EXPECT_EQ(texture->format, 0); // "red_8"
+    EXPECT_EQ(texture->format, FormatR8);
     texture->bind();
     framebuffer->bind();
     glViewport(0, 0, 4, 4);

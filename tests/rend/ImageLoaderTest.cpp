@@ -67,34 +67,34 @@ TEST(ImageDecodeTest, PNGLayoutsDecodeToEightBitRowsBottomUp)
         int32_t format;
         std::vector<uint8_t> stored;
     } cases[] = {
-        {"grey", pngImage(1, 2, PNG_COLOR_TYPE_GRAY, 8, {10, 20}), 1, 0, {20, 10}},
-        {"grey+alpha", pngImage(1, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 11, 20, 21}), 2, 1,
-         {20, 21, 10, 11}},
-        {"RGB", pngImage(1, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), 3, 2,
+        {"grey", pngImage(1, 2, PNG_COLOR_TYPE_GRAY, 8, {10, 20}), 1, FormatR8, {20, 10}},
+        {"grey+alpha", pngImage(1, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 11, 20, 21}), 2,
+         FormatRG8, {20, 21, 10, 11}},
+        {"RGB", pngImage(1, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), 3, FormatRGB8,
          {4, 5, 6, 1, 2, 3}},
-        {"RGBA", pngImage(1, 2, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4, 5, 6, 7, 8}), 4, 3,
-         {5, 6, 7, 8, 1, 2, 3, 4}},
-        {"palette", withPalette(pngImage(1, 2, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}), {}), 3, 2,
-         {40, 50, 60, 10, 20, 30}},
+        {"RGBA", pngImage(1, 2, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4, 5, 6, 7, 8}), 4,
+         FormatRGBA8, {5, 6, 7, 8, 1, 2, 3, 4}},
+        {"palette", withPalette(pngImage(1, 2, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}), {}), 3,
+         FormatRGB8, {40, 50, 60, 10, 20, 30}},
         // 4-bit indices sit in the high nibble of a one-pixel row.
         {"4-bit palette with tRNS",
-         withPalette(pngImage(1, 2, PNG_COLOR_TYPE_PALETTE, 4, {0x00, 0x10}), {0, 200}), 4, 3,
-         {40, 50, 60, 200, 10, 20, 30, 0}},
+         withPalette(pngImage(1, 2, PNG_COLOR_TYPE_PALETTE, 4, {0x00, 0x10}), {0, 200}), 4,
+         FormatRGBA8, {40, 50, 60, 200, 10, 20, 30, 0}},
         {"grey with tRNS becomes grey+alpha",
-         withTransparency(pngImage(1, 2, PNG_COLOR_TYPE_GRAY, 8, {10, 20}), {20}), 2, 1,
+         withTransparency(pngImage(1, 2, PNG_COLOR_TYPE_GRAY, 8, {10, 20}), {20}), 2, FormatRG8,
          {20, 0, 10, 255}},
-        {"1-bit grey", pngImage(1, 2, PNG_COLOR_TYPE_GRAY, 1, {0x80, 0x00}), 1, 0, {0, 255}},
+        {"1-bit grey", pngImage(1, 2, PNG_COLOR_TYPE_GRAY, 1, {0x80, 0x00}), 1, FormatR8, {0, 255}},
         // Big-endian 16-bit samples keep their high byte.
         {"16-bit RGB",
          pngImage(1, 2, PNG_COLOR_TYPE_RGB, 16,
                   {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xa0, 0xb0, 0xc0, 0xd0, 0xe0, 0xf0}),
-         3, 2, {0xa0, 0xc0, 0xe0, 0x01, 0x03, 0x05}},
+         3, FormatRGB8, {0xa0, 0xc0, 0xe0, 0x01, 0x03, 0x05}},
         {"16-bit grey+alpha",
          pngImage(1, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x11, 0, 0x22, 0, 0x33, 0, 0x44, 0}), 2,
-         1, {0x33, 0x44, 0x11, 0x22}},
+         FormatRG8, {0x33, 0x44, 0x11, 0x22}},
         {"interlaced grey", interlaced(pngImage(3, 3, PNG_COLOR_TYPE_GRAY, 8,
                                                 {1, 2, 3, 4, 5, 6, 7, 8, 9})),
-         1, 0, {7, 8, 9, 4, 5, 6, 1, 2, 3}},
+         1, FormatR8, {7, 8, 9, 4, 5, 6, 1, 2, 3}},
     };
     DecodeWorld world;
     for (const auto& c : cases) {
@@ -149,8 +149,8 @@ TEST(ImageDecodeTest, JPEGDecodesGreyAsOneChannelAndColourAsRGB)
         std::vector<uint8_t> top, bottom;
         int32_t format;
     } cases[] = {
-        {"grey", 1, {200}, {40}, 0},
-        {"RGB", 3, {250, 10, 10}, {10, 10, 250}, 2},
+        {"grey", 1, {200}, {40}, FormatR8},
+        {"RGB", 3, {250, 10, 10}, {10, 10, 250}, FormatRGB8},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> pixels;

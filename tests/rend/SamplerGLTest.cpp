@@ -42,13 +42,13 @@ GLfloat samplerFloat(GLuint sampler, GLenum parameter)
 SamplerState shadowState()
 {
     SamplerState state;
-    state.magFilter = 0;
-    state.minFilter = 5;
-    state.wrapS = 2;
-    state.wrapT = 0;
-    state.wrapR = 3;
-    state.compareMode = 0;
-    state.compareFunction = 6;
+    state.magFilter = FilterNearest;
+    state.minFilter = FilterLinearMipmapLinear;
+    state.wrapS = WrapClampToBorder;
+    state.wrapT = WrapClampToEdge;
+    state.wrapR = WrapMirroredRepeat;
+    state.compareMode = CompareModeRefToTexture;
+    state.compareFunction = CompareGreater;
     state.minLod = -2.0f;
     state.maxLod = 8.0f;
     state.lodBias = 0.5f;
@@ -163,9 +163,9 @@ TEST(SamplerSetGL, BindingASetBindsEachTextureOnItsUnitAndUnbindingClearsThem)
     REQUIRE_GL_CONTEXT(gl);
     Ref<Program> program(programWithSamplers("lit", {{"diffuse", 2}, {"environment", 5}}));
     Ref<Texture2D> diffuse(new Texture2D);
-    diffuse->create(2, 2, 3);
+    diffuse->create(2, 2, FormatRGBA8);
     Ref<TextureCube> environment(new TextureCube);
-    environment->create(2, 2, 3);
+    environment->create(2, 2, FormatRGBA8);
     Ref<SamplerSet> set(new SamplerSet);
     set->addTexture(program.get(), "diffuse", diffuse.get());
     set->addTexture(program.get(), "environment", environment.get());

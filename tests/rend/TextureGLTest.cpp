@@ -135,7 +135,7 @@ TEST(TextureGL, CreateAppliesEachKindsFiltersAndWraps)
     };
     for (size_t i = 0; i < kinds().size(); ++i) {
         const auto& e = expected[i];
-        Ref<Texture> texture(kinds()[i].create(3));
+        Ref<Texture> texture(kinds()[i].create(FormatRGBA8));
         texture->bind();
         const GLenum target = texture->target();
         EXPECT_EQ(textureParameter(target, GL_TEXTURE_MAG_FILTER), e.mag) << e.kind;
@@ -165,11 +165,11 @@ TEST(TextureGL, SamplingSeesTheDefaultSwizzle)
         std::vector<uint8_t> texel;
         std::array<int, 4> expected;
     } cases[] = {
-        {"red_8 reads grey", 0, {200}, {200, 200, 200, 255}},
-        {"red_fp32 reads grey", 9, {floatBytes, floatBytes + 4}, {64, 64, 64, 255}},
-        {"red_green_88 reads grey with alpha", 1, {200, 60}, {200, 200, 200, 60}},
-        {"rgb_888 reads opaque", 2, {10, 20, 30}, {10, 20, 30, 255}},
-        {"rgba_8888 reads as stored", 3, {10, 20, 30, 40}, {10, 20, 30, 40}},
+        {"red_8 reads grey", FormatR8, {200}, {200, 200, 200, 255}},
+        {"red_fp32 reads grey", FormatR32F, {floatBytes, floatBytes + 4}, {64, 64, 64, 255}},
+        {"red_green_88 reads grey with alpha", FormatRG8, {200, 60}, {200, 200, 200, 60}},
+        {"rgb_888 reads opaque", FormatRGB8, {10, 20, 30}, {10, 20, 30, 255}},
+        {"rgba_8888 reads as stored", FormatRGBA8, {10, 20, 30, 40}, {10, 20, 30, 40}},
     };
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (const auto& c : cases) {
@@ -194,9 +194,13 @@ TEST(TextureGL, ShadowDepthFormatsCompareAndOthersDoNot)
     GLTestContext gl;
     REQUIRE_GL_CONTEXT(gl);
     const struct { const char* name; int32_t format; bool compares; } cases[] = {
-        {"depth_16", 4, true},   {"depth_24", 5, true},           {"depth_32", 6, true},
-        {"depth_stencil_24_8", 7, true}, {"depth_fp32", 10, false},
-        {"depth_stencil_fp32_8", 15, false}, {"red_8", 0, false},
+        {"depth_16", FormatDepth16, true},
+        {"depth_24", FormatDepth24, true},
+        {"depth_32", FormatDepth32, true},
+        {"depth_stencil_24_8", FormatDepth24Stencil8, true},
+        {"depth_fp32", FormatDepth32F, false},
+        {"depth_stencil_fp32_8", FormatDepth32FStencil8, false},
+        {"red_8", FormatR8, false},
     };
     for (const auto& c : cases) {
         Ref<Texture2D> texture(new Texture2D);
@@ -260,18 +264,18 @@ TEST(TextureGL, TextureStateSendsFiltersAndWrapsOnlyWhenChangedButSwizzleAndComp
         {"same state", [](TextureState&) {}, swizzleAndCompare},
         {"filters and wraps",
          [](TextureState& s) {
-             s.magFilter = 0;
-             s.minFilter = 5;
-             s.wrapS = 2;
-             s.wrapT = 3;
-             s.wrapR = 0;
+             s.magFilter = FilterNearest;
+             s.minFilter = FilterLinearMipmapLinear;
+             s.wrapS = WrapClampToBorder;
+             s.wrapT = WrapMirroredRepeat;
+             s.wrapR = WrapClampToEdge;
          },
          with({glCall("glTexParameteri", T, GL_TEXTURE_MAG_FILTER, GL_NEAREST),
                glCall("glTexParameteri", T, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR),
                glCall("glTexParameteri", T, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER),
                glCall("glTexParameteri", T, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT),
                glCall("glTexParameteri", T, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE)})},
-        {"one wrap", [](TextureState& s) { s.wrapT = 0; },
+        {"one wrap", [](TextureState& s) { s.wrapT = WrapClampToEdge; },
          with({glCall("glTexParameteri", T, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE)})},
         {"compare on",
          [](TextureState& s) { s.compare = true; },
@@ -281,7 +285,7 @@ TEST(TextureGL, TextureStateSendsFiltersAndWrapsOnlyWhenChangedButSwizzleAndComp
     };
     for (const auto& c : cases) {
         Ref<Texture2D> texture(new Texture2D);
-        texture->create(2, 2, 3);
+        texture->create(2, 2, FormatRGBA8);
         texture->bind();
         TextureState state = texture->state;
         c.change(state);
@@ -296,9 +300,9 @@ TEST(TextureGL, TextureStateSendsFiltersAndWrapsOnlyWhenChangedButSwizzleAndComp
     }
 
     Ref<RenderBuffer> renderBuffer(new RenderBuffer);
-    renderBuffer->create(2, 2, 5);
+    renderBuffer->create(2, 2, FormatDepth24);
     TextureState changed;
-    changed.minFilter = 0;
+    changed.minFilter = FilterNearest;
     GLCalls::start();
     renderBuffer->setTextureState(changed);
     GLCalls::stop();
@@ -316,7 +320,7 @@ TEST(TextureGL, CubeFacesAreUploadedInTheEnginesFaceOrder)
         GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z,
     };
     Ref<TextureCube> cube(new TextureCube);
-    cube->create(1, 1, 3);
+    cube->create(1, 1, FormatRGBA8);
     cube->bind();
     for (int32_t face = 0; face < 6; ++face) {
         const uint8_t texel[4] = {static_cast<uint8_t>(10 + face), 0, 0, 255};
@@ -342,11 +346,11 @@ TEST(TextureGL, UploadsFillTheStoredSizeAndMipMapsFollow)
         texels[i] = static_cast<uint8_t>(7 * i + 1);
 
     Ref<Texture1D> line(new Texture1D);
-    line->create(24, 0);
+    line->create(24, FormatR8);
     Ref<Texture2D> plane(new Texture2D);
-    plane->create(4, 6, 0);
+    plane->create(4, 6, FormatR8);
     Ref<Texture3D> volume(new Texture3D);
-    volume->create(4, 2, 3, 0);
+    volume->create(4, 2, 3, FormatR8);
     const struct { const char* name; Texture* texture; std::function<void()> upload; } cases[] = {
         {"1D", line.get(), [&] { line->uploadData(texels.data()); }},
         {"2D", plane.get(), [&] { plane->uploadData(texels.data()); }},
@@ -377,7 +381,7 @@ TEST(TextureGL, RenderBufferHoldsItsFormatAndSize)
     GLTestContext gl;
     REQUIRE_GL_CONTEXT(gl);
     Ref<RenderBuffer> renderBuffer(new RenderBuffer);
-    EXPECT_TRUE(renderBuffer->create(16, 8, 7));
+    EXPECT_TRUE(renderBuffer->create(16, 8, FormatDepth24Stencil8));
     EXPECT_EQ(renderBuffer->target(), static_cast<GLenum>(GL_RENDERBUFFER));
     glBindRenderbuffer(GL_RENDERBUFFER, renderBuffer->glName);
     GLint width = 0, height = 0, internal = 0;
@@ -404,7 +408,7 @@ TEST(TextureGL, TextureBufferViewsItsBufferAndKeepsItAlive)
 
     Ref<TextureBuffer> view(new TextureBuffer);
     EXPECT_TRUE(view->create(buffer.get()));
-    EXPECT_EQ(view->format, 12);
+    EXPECT_EQ(view->format, FormatRGBA32F);
     EXPECT_EQ(view->buffer.get(), buffer.get());
     EXPECT_EQ(buffer->getRefCount(), 2);
     view->bind();
@@ -424,9 +428,9 @@ TEST(TextureGL, ReleasingTheLastHandleDeletesTheGLObject)
     GLTestContext gl;
     REQUIRE_GL_CONTEXT(gl);
     Ref<Texture2D> texture(new Texture2D);
-    texture->create(2, 2, 3);
+    texture->create(2, 2, FormatRGBA8);
     Ref<RenderBuffer> renderBuffer(new RenderBuffer);
-    renderBuffer->create(2, 2, 4);
+    renderBuffer->create(2, 2, FormatDepth16);
     const GLuint textureName = texture->glName, renderBufferName = renderBuffer->glName;
     ASSERT_TRUE(glIsTexture(textureName));
     ASSERT_TRUE(glIsRenderbuffer(renderBufferName));
@@ -445,15 +449,15 @@ TEST(TextureGL, CreatingAgainReplacesTheGLObjectAndTheCacheDescribesTheNewOne)
     GLTestContext gl;
     REQUIRE_GL_CONTEXT(gl);
     Ref<Texture2D> texture(new Texture2D);
-    texture->create(4, 4, 4);
+    texture->create(4, 4, FormatDepth16);
     texture->bind();
     TextureState nearest = texture->state;
-    nearest.magFilter = 0;
+    nearest.magFilter = FilterNearest;
     texture->setTextureState(nearest);
     texture->unbind();
     const GLuint first = texture->glName;
 
-    texture->create(4, 4, 3);
+    texture->create(4, 4, FormatRGBA8);
     EXPECT_TRUE(texture->glName == first || !glIsTexture(first)) << "the first one is deleted";
     texture->bind();
     EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER),
@@ -463,9 +467,9 @@ TEST(TextureGL, CreatingAgainReplacesTheGLObjectAndTheCacheDescribesTheNewOne)
     texture->unbind();
 
     Ref<RenderBuffer> renderBuffer(new RenderBuffer);
-    renderBuffer->create(2, 2, 3);
+    renderBuffer->create(2, 2, FormatRGBA8);
     const GLuint firstRenderBuffer = renderBuffer->glName;
-    renderBuffer->create(2, 2, 3);
+    renderBuffer->create(2, 2, FormatRGBA8);
     EXPECT_TRUE(renderBuffer->glName == firstRenderBuffer || !glIsRenderbuffer(firstRenderBuffer));
     EXPECT_EQ(gl.logText(), "");
 }

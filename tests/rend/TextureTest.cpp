@@ -8,7 +8,8 @@
 
 namespace {
 using Swizzle = std::array<int32_t, 4>;
-enum : int32_t { R = 0, G = 1, B = 2, A = 3, One = 4, Zero = 5 };
+const int32_t R = SwizzleRed, G = SwizzleGreen, B = SwizzleBlue, A = SwizzleAlpha;
+const int32_t One = SwizzleOne, Zero = SwizzleZero;
 
 Swizzle swizzleOf(const Texture& texture)
 {

@@ -461,15 +461,15 @@ TEST_F(ContentLoaderGLTest, CompleteDescriptionFillsTheRegistries)
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->name, "colour");
     EXPECT_EQ(colour->width, screenWidth / 2);
-    EXPECT_EQ(colour->state.magFilter, 1);
-    EXPECT_EQ(colour->state.minFilter, 0);
-    EXPECT_EQ(colour->state.wrapS, 1);
-    EXPECT_EQ(colour->state.wrapT, 0);
+    EXPECT_EQ(colour->state.magFilter, FilterLinear);
+    EXPECT_EQ(colour->state.minFilter, FilterNearest);
+    EXPECT_EQ(colour->state.wrapS, WrapRepeat);
+    EXPECT_EQ(colour->state.wrapT, WrapClampToEdge);
     EXPECT_EQ(textureRegistry().find("depth")->type, TextureTypeRenderBuffer);
     auto* probe = static_cast<TextureCube*>(textureRegistry().find("probe"));
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->width, 16);
-    EXPECT_EQ(probe->state.minFilter, 0);
+    EXPECT_EQ(probe->state.minFilter, FilterNearest);
     Framebuffer* gbuffer = framebufferRegistry().find("gbuffer");
     ASSERT_NE(gbuffer, nullptr);
     EXPECT_NE(gbuffer->name, 0u);
@@ -492,18 +492,18 @@ TEST_F(ContentLoaderGLTest, CompleteDescriptionFillsTheRegistries)
     // Images: mipmapped and repeating by default; cube maps linear and clamped.
     Texture* tiny = textureRegistry().find("tiny");
     ASSERT_NE(tiny, nullptr);
-    EXPECT_EQ(tiny->state.minFilter, 5);
-    EXPECT_EQ(tiny->state.wrapS, 1);
+    EXPECT_EQ(tiny->state.minFilter, FilterLinearMipmapLinear);
+    EXPECT_EQ(tiny->state.wrapS, WrapRepeat);
     Texture* grey = textureRegistry().find("grey");
     ASSERT_NE(grey, nullptr);
-    EXPECT_EQ(grey->format, 0);
-    EXPECT_EQ(grey->state.minFilter, 1);
-    EXPECT_EQ(grey->state.wrapT, 3);
-    EXPECT_EQ(grey->state.swizzle[1], 0) << "a grey image keeps sampling as grey";
+    EXPECT_EQ(grey->format, FormatR8);
+    EXPECT_EQ(grey->state.minFilter, FilterLinear);
+    EXPECT_EQ(grey->state.wrapT, WrapMirroredRepeat);
+    EXPECT_EQ(grey->state.swizzle[1], SwizzleRed) << "a grey image keeps sampling as grey";
     Texture* sky = textureRegistry().find("sky");
     ASSERT_NE(sky, nullptr);
-    EXPECT_EQ(sky->state.minFilter, 1);
-    EXPECT_EQ(sky->state.wrapR, 0);
+    EXPECT_EQ(sky->state.minFilter, FilterLinear);
+    EXPECT_EQ(sky->state.wrapR, WrapClampToEdge);
 
     Mesh* triangle = meshRegistry().find("triangle");
     ASSERT_NE(triangle, nullptr);

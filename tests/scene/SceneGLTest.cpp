@@ -51,7 +51,7 @@ BlendState additive(int32_t factor)
     s.enabled = true;
     s.drawBufferMask = 1;
     s.sourceColor = factor;
-    s.destinationColor = 1;
+    s.destinationColor = BlendOne;
     return s;
 }
 
@@ -141,10 +141,10 @@ TEST_F(SceneGLTest, NestedMaterialsRestoreTheOuterState)
     MaterialBuilder builder;
     builder.setProgram(program);
     builder.begin(false, false);
-    builder.setBlendState(additive(2));
+    builder.setBlendState(additive(BlendSourceAlpha));
     Ref<Material> outer = builder.finish();
     builder.begin(false, false);
-    builder.setBlendState(additive(8));
+    builder.setBlendState(additive(BlendDestinationColor));
     Ref<Material> inner = builder.finish();
 
     Ref<Probe> insideInner = new Probe("in"), afterInner = new Probe("after");
@@ -175,7 +175,7 @@ TEST_F(SceneGLTest, OverridePassUsesOverrideProgramsAndLocksBinding)
     caster->overrideProgram = shadow;
     Ref<Material> plain = new Material(); // no override program
     plain->setProgram(normal);
-    plain->setBlendState(additive(2));
+    plain->setBlendState(additive(BlendSourceAlpha));
     Ref<Probe> underCaster = new Probe("caster"), underPlainInside = new Probe("plain-inside"),
                underPlainOnly = new Probe("plain-only");
 

@@ -1,122 +1,103 @@
-// A scene's tuning cache written by CacheWriter and read back from the gzip file the way the
-// scenes read it: the "BLIT" block and its effect blocks by the engine's BlitEngine, stored
-// envelopes by Envelope::read, raw floats, nothing left over. The blit block's bytes are the
-// engine's own: what the engine reads it writes back unchanged.
+// A part's tuning cache written by CacheWriter and read back from the gzip file the way the parts
+// read it: the preamble through the engine's CachePreamble (the blit engine tuned through the
+// engine's own effects), then the part's own blocks -- stored envelopes by Envelope::read, raw
+// floats -- with nothing left over; and a preamble that cannot be written fails the save.
 #include "CacheWriter.h"
 #include "core/Stream.h"
 #include "post/BlitEngine.h"
+#include "post/CachePreamble.h"
 #include "post/MultiPassEngine.h"
 #include "scene/Envelope.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <filesystem>
 
-// A blit engine whose effect slots hold effects, so the values read stay where a test sees them.
-struct ReadingEngine {
-    ReadingEngine()
-    {
-        engine->effects[BlitEngine::SlotBlur] = new BlurEngine(nullptr);
-        engine->effects[BlitEngine::SlotGlow] = glow = new GlowEngine(nullptr);
-        engine->effects[BlitEngine::SlotLightStreaks] = streaks = new LightStreaksEngine(nullptr);
-        engine->effects[BlitEngine::SlotSSAO] = ssao = new SSAOEngine();
-        engine->effects[BlitEngine::SlotMotionBlur] = new MotionBlurEngine(nullptr);
-        engine->effects[BlitEngine::SlotRadialBlur] = radial = new RadialBlurEngine(nullptr);
-    }
-    Ref<BlitEngine> engine = new BlitEngine();
-    GlowEngine* glow;
-    LightStreaksEngine* streaks;
-    SSAOEngine* ssao;
-    RadialBlurEngine* radial;
-};
-
-BlitBlock tunedBlit()
-{
-    BlitBlock blit;
-    blit.lutFade = 0.3f;
-    blit.dofParams[1] = 12.0f;
-    blit.gammaParams[1] = 2.2f;
-    blit.flags[BlitBlock::Glow] = 1;
-    blit.flags[BlitBlock::DepthOfField] = 1;
-    blit.passCounts[0] = 2;
-    blit.glow.color[3] = 0.8f;
-    blit.lightStreaks.weights[1][3] = 0.01f;
-    blit.ssao.radius = 0.35f;
-    blit.radialBlur.origin[0] = 0.4f;
-    return blit;
-}
-
-} // namespace
+using namespace tools;
 
 TEST(CacheWriterTest, ACacheReadsBackBlockByBlockInTheScenesOrder)
 {
     ScopedWorkDir work;
-    const Ref<Envelope> cameraSelect
+    const Ref<BlitEngine> blit = tuningBlitEngine();
+    blit->lutFade = 0.3f;
+    blit->dofParams[1] = 12.0f;
+    blit->gammaParams[1] = 2.2f;
+    blit->flags[BlitEngine::FlagGlow] = 1;
+    blit->flags[BlitEngine::FlagDepthOfField] = 1;
+    blit->passCounts[0] = 2;
+    storedEffect<GlowEngine>(*blit, BlitEngine::SlotGlow).color[3] = 0.8f;
+    storedEffect<LightStreaksEngine>(*blit, BlitEngine::SlotLightStreaks).weights[1][3] = 0.01f;
+    storedEffect<SSAOEngine>(*blit, BlitEngine::SlotSSAO).radius = 0.35f;
+    storedEffect<RadialBlurEngine>(*blit, BlitEngine::SlotRadialBlur).origin[0] = 0.4f;
+
+    CachePreamble preamble;
+    preamble.blitEngine = blit;
+    preamble.cameraSelect
         = tuningEnvelope({{64, 2, Envelope::ShapeStepped},
                           {0, 0, Envelope::ShapeStepped},
                           {32, 1, Envelope::ShapeStepped}},
                          Envelope::BehaviorConstant, Envelope::BehaviorRepeat);
-    const Ref<Envelope> exposure
+    preamble.detailParams[0] = 0.5f;
+    preamble.detailParams[1] = 8.0f;
+    preamble.exposure
         = tuningEnvelope({{0, 0.6f, Envelope::ShapeHermite}, {100, 1.1f, Envelope::ShapeHermite}});
-    exposure->getLastKey()->param[1] = 0.25f;
-    ASSERT_TRUE(CacheWriter()
-                    .blit(tunedBlit())
-                    .envelope(*cameraSelect)
-                    .floats({0.5f, 8.0f})
-                    .envelope(*exposure)
-                    .save("intro.dat"));
+    preamble.exposure->getLastKey()->param[1] = 0.25f;
+    // A part's own blocks after the preamble.
+    const Ref<Envelope> own = tuningEnvelope({{4, 1}, {12, 3}});
+    ASSERT_TRUE(
+        CacheWriter().preamble(preamble).envelope(*own).floats({1.5f, -2.0f}).save("part.dat"));
 
     InputStream in;
-    ASSERT_TRUE(in.open("intro.dat"));
-    ReadingEngine reading;
-    const BlitEngine& blit = *reading.engine;
-    ASSERT_TRUE(reading.engine->read(in));
-    EXPECT_EQ(blit.lutFade, 0.3f);
-    EXPECT_EQ(blit.dofParams[1], 12.0f);
-    EXPECT_EQ(blit.gammaParams[1], 2.2f);
-    EXPECT_EQ(blit.passCounts[0], 2);
-    EXPECT_EQ(blit.programIndex, 6); // glow and depth of field
-    EXPECT_EQ(reading.glow->color[3], 0.8f);
-    EXPECT_EQ(reading.streaks->weights[1][3], 0.01f);
-    EXPECT_EQ(reading.streaks->directions[1][0], -1.0f);
-    EXPECT_EQ(reading.ssao->radius, 0.35f);
-    EXPECT_EQ(reading.ssao->far, 1024.0f);
-    EXPECT_EQ(reading.radial->origin[0], 0.4f);
-    EXPECT_EQ(reading.radial->color[3], 2.0f);
+    ASSERT_TRUE(in.open("part.dat"));
+    CachePreamble read;
+    read.blitEngine = tuningBlitEngine();
+    ASSERT_TRUE(read.read(in));
+    BlitEngine& engine = *read.blitEngine;
+    EXPECT_EQ(engine.lutFade, 0.3f);
+    EXPECT_EQ(engine.dofParams[1], 12.0f);
+    EXPECT_EQ(engine.gammaParams[1], 2.2f);
+    EXPECT_EQ(engine.passCounts[0], 2);
+    EXPECT_EQ(engine.programIndex, 6); // glow and depth of field
+    EXPECT_EQ(storedEffect<GlowEngine>(engine, BlitEngine::SlotGlow).color[3], 0.8f);
+    const auto& streaks = storedEffect<LightStreaksEngine>(engine, BlitEngine::SlotLightStreaks);
+    EXPECT_EQ(streaks.weights[1][3], 0.01f);
+    EXPECT_EQ(streaks.directions[1][0], -1.0f);
+    EXPECT_EQ(storedEffect<SSAOEngine>(engine, BlitEngine::SlotSSAO).radius, 0.35f);
+    EXPECT_EQ(storedEffect<SSAOEngine>(engine, BlitEngine::SlotSSAO).far, 1024.0f);
+    EXPECT_EQ(storedEffect<RadialBlurEngine>(engine, BlitEngine::SlotRadialBlur).origin[0], 0.4f);
+    EXPECT_EQ(storedEffect<RadialBlurEngine>(engine, BlitEngine::SlotRadialBlur).color[3], 2.0f);
 
-    Envelope select, readExposure;
-    ASSERT_TRUE(select.read(in));
-    float detail[2];
-    ASSERT_TRUE(in.readFloat(detail[0]) && in.readFloat(detail[1]));
-    EXPECT_EQ(detail[1], 8.0f);
-    ASSERT_TRUE(readExposure.read(in));
-    EXPECT_TRUE(in.atEnd());
+    const Envelope& select = *read.cameraSelect;
     EXPECT_EQ(select.getKeyCount(), 3);
     EXPECT_EQ(select.postBehavior, Envelope::BehaviorRepeat);
     EXPECT_EQ(select.evaluate(40), 1.0f); // keys given out of order come back sorted
     EXPECT_EQ(select.getFirstKey()->next->time, 32.0f);
-    EXPECT_EQ(readExposure.getLastKey()->param[1], 0.25f);
-    EXPECT_EQ(readExposure.getLastKey()->shape, Envelope::ShapeHermite);
-    EXPECT_FLOAT_EQ(readExposure.evaluate(50), exposure->evaluate(50));
+    EXPECT_EQ(read.detailParams[0], 0.5f);
+    EXPECT_EQ(read.detailParams[1], 8.0f);
+    EXPECT_EQ(read.exposure->getLastKey()->param[1], 0.25f);
+    EXPECT_EQ(read.exposure->getLastKey()->shape, Envelope::ShapeHermite);
+    EXPECT_FLOAT_EQ(read.exposure->evaluate(50), preamble.exposure->evaluate(50));
+
+    Envelope readOwn;
+    ASSERT_TRUE(readOwn.read(in));
+    EXPECT_EQ(readOwn.evaluate(8), 2.0f);
+    float values[2];
+    ASSERT_TRUE(in.readFloat(values[0]) && in.readFloat(values[1]));
+    EXPECT_EQ(values[0], 1.5f);
+    EXPECT_EQ(values[1], -2.0f);
+    EXPECT_TRUE(in.atEnd());
 }
 
-TEST(CacheWriterTest, TheBlitBlockHasTheEnginesOwnBytes)
+// A generator that forgets an envelope of the preamble must not leave a cache the part cannot read.
+TEST(CacheWriterTest, APreambleThatCannotBeWrittenFailsTheSave)
 {
-    const struct {
-        const char* name;
-        BlitBlock block;
-    } cases[] = {{"construction values", BlitBlock()}, {"tuned", tunedBlit()}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        OutputStream written;
-        writeBlitBlock(written, c.block);
-        InputStream in(written.data());
-        ReadingEngine reading;
-        ASSERT_TRUE(reading.engine->read(in));
-        EXPECT_TRUE(in.atEnd());
-        OutputStream rewritten;
-        ASSERT_TRUE(reading.engine->write(rewritten));
-        EXPECT_EQ(rewritten.data(), written.data());
-    }
+    ScopedWorkDir work;
+    CachePreamble preamble;
+    preamble.blitEngine = tuningBlitEngine();
+    preamble.cameraSelect = tuningEnvelope({{0, 0}});
+    CacheWriter cache;
+    cache.preamble(preamble).floats({1.0f});
+    EXPECT_FALSE(cache.save("part.dat"));
+    EXPECT_FALSE(std::filesystem::exists("part.dat"));
 }

@@ -2,8 +2,10 @@
 // engine's own loader, software and GPU, with the draw ranges its texture-set table needs, sound
 // normals, tangents and texture coordinates, and a real-world size; the generator's table agrees
 // with the one the scenes use; and the generator writes the same bytes on every run.
+#include "SceneAuthoring.h"
 #include "TownLayout.h"
 #include "TownMeshes.h"
+#include "rend/Device.h"
 #include "rend/RAWMeshLoader.h"
 #include "support/GLTestContext.h"
 #include "support/TestSupport.h"
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+
+using namespace tools;
 
 namespace {
 
@@ -88,7 +92,7 @@ TEST(ContentMeshesTest, EveryMeshLoadsWithTheRangesItsTextureSetsNeed)
         for (const DrawRange& range : mesh->bins) {
             EXPECT_GT(range.indexCount, 0);
             EXPECT_EQ(range.indexCount % 3, 0);
-            EXPECT_EQ(range.primitive, 4);
+            EXPECT_EQ(range.primitive, PrimitiveTriangles);
         }
         float low = 1e9f, high = -1e9f;
         int badNormals = 0, badTangents = 0, badTexcoords = 0;
@@ -160,10 +164,12 @@ TEST(ContentMeshesTest, TheSameSourcesBuildTheSameBytes)
     // So did the scene files and the caches laid out over the town.
     EXPECT_EQ(digests("first/scenes"), digests("second/scenes"));
     EXPECT_EQ(digests("first/scenes"), digests(std::string(CONTENT_DATA) + "/scenes"));
-    for (const char* cache : {"intro.dat"}) {
-        EXPECT_EQ(digest(std::string("first/") + cache), digest(std::string("second/") + cache));
-        EXPECT_EQ(digest(std::string("first/") + cache),
-                  digest(std::string(CONTENT_DATA) + "/" + cache));
+    EXPECT_EQ(digests("first/scenes").size(), sceneAssets().size());
+    for (const SceneAsset& scene : sceneAssets()) {
+        SCOPED_TRACE(scene.name);
+        const std::string first = cacheFilePath("first", scene.name);
+        EXPECT_EQ(digest(first), digest(cacheFilePath("second", scene.name)));
+        EXPECT_EQ(digest(first), digest(cacheFilePath(CONTENT_DATA, scene.name)));
     }
 }
 

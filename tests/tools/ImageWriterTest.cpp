@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+
 namespace {
 
 // A pattern whose every byte depends on row, column and channel, smooth enough for JPEG.

@@ -1,6 +1,6 @@
 // The intro's generated content as the intro part reads it -- the scene file through the scene
-// loader at time scale 100, the cache block by block through the blit engine's and the
-// envelopes' readers, the props through the mesh loader -- and its layout checked against the
+// loader at the parts' time scale, the cache's preamble through the engine's record, the props
+// through the mesh loader -- and its layout checked against the
 // built town: the buildings on open ground, worms crawling on surfaces and never through them,
 // cameras never passing through a wall, every credit readable in some shot.
 #include "IntroMeshes.h"
@@ -11,6 +11,7 @@
 #include "TownHeights.h"
 #include "TownLayout.h"
 #include "post/BlitEngine.h"
+#include "post/CachePreamble.h"
 #include "rend/RAWMeshLoader.h"
 #include "scene/Camera.h"
 #include "scene/Envelope.h"
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <memory>
 #include <set>
+
+using namespace tools;
 
 namespace {
 
@@ -62,7 +65,7 @@ protected:
     // The scene file, and the town with everything the file places in it, loaded once.
     static void SetUpTestSuite()
     {
-        loader = std::make_unique<LightwaveSceneLoader>(100.0f);
+        loader = std::make_unique<LightwaveSceneLoader>(sceneTimeScale);
         if (!loader->open(std::string(CONTENT_DATA) + "/scenes/intro.lwz"))
             return;
         MeshWriter world;
@@ -143,10 +146,11 @@ protected:
         for (const Ref<Camera>& c : shots.cameras)
             c->setAspect(16.0f / 9.0f);
         InputStream in;
-        Ref<BlitEngine> blit = new BlitEngine();
+        CachePreamble preamble;
         ASSERT_TRUE(in.open(std::string(CONTENT_DATA) + "/intro.dat"));
-        ASSERT_TRUE(blit->read(in) && shots.select->read(in) && in.skip(8)
-                    && shots.exposure->read(in));
+        ASSERT_TRUE(preamble.read(in));
+        shots.select = preamble.cameraSelect;
+        shots.exposure = preamble.exposure;
     }
 
     static std::unique_ptr<LightwaveSceneLoader> loader;
@@ -227,8 +231,11 @@ TEST_F(IntroContentTest, TheCacheReadsBackBlockByBlockWithNothingLeft)
 {
     InputStream in;
     ASSERT_TRUE(in.open(std::string(CONTENT_DATA) + "/intro.dat"));
-    Ref<BlitEngine> blit = new BlitEngine();
-    ASSERT_TRUE(blit->read(in));
+    CachePreamble preamble;
+    ASSERT_TRUE(preamble.read(in));
+    // The intro has no blocks of its own.
+    EXPECT_TRUE(in.atEnd()) << in.remaining() << " bytes after the preamble";
+    const Ref<BlitEngine> blit = preamble.blitEngine;
     EXPECT_EQ(blit->flags[BlitEngine::FlagGlow], 1);
     EXPECT_EQ(blit->flags[BlitEngine::FlagDepthOfField], 1);
     EXPECT_EQ(blit->programIndex, 6); // "post/blit_dof_glow"
@@ -238,15 +245,10 @@ TEST_F(IntroContentTest, TheCacheReadsBackBlockByBlockWithNothingLeft)
     EXPECT_LT(blit->dofParams[0] - blit->dofParams[1], 8.0f);
     EXPECT_GT(blit->dofParams[2], blit->dofParams[1]);
 
-    Ref<Envelope> select = new Envelope(), exposure = new Envelope();
-    ASSERT_TRUE(select->read(in));
-    float detail[2];
-    ASSERT_TRUE(in.readFloat(detail[0]) && in.readFloat(detail[1]));
-    EXPECT_GT(detail[0], 0.0f);
-    EXPECT_GE(detail[1], 0.0f);
-    EXPECT_LE(detail[1], 1.0f);
-    ASSERT_TRUE(exposure->read(in));
-    EXPECT_TRUE(in.atEnd()) << in.remaining() << " bytes after the exposure envelope";
+    const Ref<Envelope> select = preamble.cameraSelect, exposure = preamble.exposure;
+    EXPECT_GT(preamble.detailParams[0], 0.0f);
+    EXPECT_GE(preamble.detailParams[1], 0.0f);
+    EXPECT_LE(preamble.detailParams[1], 1.0f);
 
     // Camera k from cut k - 1 to cut k, exactly on the beats, never a camera that is not there.
     const int cameraCount = int(std::size(intro::cuts)) + 1;

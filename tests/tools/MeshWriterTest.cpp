@@ -2,6 +2,7 @@
 // both file forms read back to the vertices, indices and draw ranges written; the normal and
 // tangent helpers give the directions a lit, bump-mapped face needs, mirrored mapping included.
 #include "MeshWriter.h"
+#include "rend/Device.h"
 #include "rend/MeshData.h"
 #include "rend/RAWMeshLoader.h"
 #include "support/TestSupport.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+using namespace tools;
 
 namespace {
 
@@ -95,7 +98,7 @@ TEST(MeshWriterTest, EveryAttributeSetAndIndexSizeReadsBackAsWritten)
         EXPECT_EQ(data.bins[1].lowestVertex, 0);
         EXPECT_EQ(data.bins[1].highestVertex, 3);
         EXPECT_EQ(data.bins[0].highestVertex, 2);
-        EXPECT_EQ(data.bins[0].primitive, 4);
+        EXPECT_EQ(data.bins[0].primitive, PrimitiveTriangles);
     }
 }
 

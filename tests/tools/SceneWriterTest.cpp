@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace tools;
+
 namespace {
 
 constexpr float degree = 0.017453292f;
@@ -58,7 +60,7 @@ TEST(SceneWriterTest, AChoreographyReadsBackToTheSameItemsKeysAndLights)
     for (const char* path : {"test.lwz", "test.lws"}) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(written.save(path));
-        LightwaveSceneLoader loader(100.0f);
+        LightwaveSceneLoader loader(sceneTimeScale);
         ASSERT_TRUE(loader.open(path));
         const std::vector<SceneItem>& items = loader.getItems();
         ASSERT_EQ(items.size(), 5u);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace music = tools::music;
+
 namespace {
 
 struct Audio {

@@ -1,52 +1,18 @@
-// CacheWriter: block layouts field by field. After "BLIT" the effect blocks follow in the blit
-// engine's slot order (0 blur, 1 glow, 2 light streaks, 4 SSAO, 5 motion blur, 6 radial blur),
-// which is not the order the effects are set up in.
+// CacheWriter: the preamble through the engine's record, the part's blocks after it.
 #include "CacheWriter.h"
 
 #include "scene/Envelope.h"
 
-namespace {
+namespace tools {
 
-void writeFloats(OutputStream& out, const float* values, int count)
+Ref<BlitEngine> tuningBlitEngine()
 {
-    for (int i = 0; i < count; ++i)
-        out.writeFloat(values[i]);
+    Ref<BlitEngine> engine = new BlitEngine();
+    engine->addStandIns();
+    return engine;
 }
 
-} // namespace
-
-void writeBlitBlock(OutputStream& out, const BlitBlock& b)
-{
-    out.writeTag("BLIT");
-    out.writeFloat(b.lutFade);
-    writeFloats(out, b.distortParams, 4);
-    writeFloats(out, b.dofParams, 4);
-    writeFloats(out, b.gammaParams, 2);
-    writeFloats(out, b.noiseParams, 3);
-    out.write(b.flags, 7);
-    for (int32_t count : b.passCounts)
-        out.writeInt32(count);
-
-    out.writeTag("BLUR");
-    out.writeTag("GLOW");
-    writeFloats(out, b.glow.color, 4);
-    out.writeTag("LSTK");
-    writeFloats(out, b.lightStreaks.color, 4);
-    writeFloats(out, &b.lightStreaks.directions[0][0], 4);
-    writeFloats(out, &b.lightStreaks.weights[0][0], 8);
-    out.writeTag("SSAO");
-    const SSAOBlock& s = b.ssao;
-    for (float v : {s.nearPlane, s.farPlane, s.radius, s.attBias, s.attScale, s.attPower, s.giScale,
-                    s.depthScale})
-        out.writeFloat(v);
-    out.writeTag("MOTB");
-    out.writeTag("RADB");
-    writeFloats(out, b.radialBlur.color, 4);
-    writeFloats(out, b.radialBlur.origin, 2);
-    writeFloats(out, b.radialBlur.radialParams, 2);
-}
-
-Ref<Envelope> tuningEnvelope(std::initializer_list<TuningKey> keys, int32_t pre, int32_t post)
+Ref<Envelope> tuningEnvelope(const std::vector<TuningKey>& keys, int32_t pre, int32_t post)
 {
     Ref<Envelope> envelope = new Envelope();
     for (const TuningKey& k : keys) {
@@ -61,15 +27,15 @@ Ref<Envelope> tuningEnvelope(std::initializer_list<TuningKey> keys, int32_t pre,
     return envelope;
 }
 
-CacheWriter& CacheWriter::blit(const BlitBlock& block)
+CacheWriter& CacheWriter::preamble(const CachePreamble& preamble)
 {
-    writeBlitBlock(out, block);
+    complete = preamble.write(out) && complete;
     return *this;
 }
 
 CacheWriter& CacheWriter::envelope(const Envelope& envelope)
 {
-    envelope.write(out);
+    complete = envelope.write(out) && complete;
     return *this;
 }
 
@@ -79,3 +45,5 @@ CacheWriter& CacheWriter::floats(std::initializer_list<float> values)
         out.writeFloat(v);
     return *this;
 }
+
+} // namespace tools

@@ -3,13 +3,18 @@
 // at one time would make the later segment a jump).
 #include "Choreography.h"
 
+#include "scene/lwsc/LightwaveSceneLoader.h"
+
 #include <cmath>
+
+namespace tools {
 
 float Choreography::seconds(float beat)
 {
-    const float readerScale
-        = 100.0f * 0.016666668f; // the scenes' time scale, as the reader applies it
-    const float plain = beat * 0.6f;
+    // The parts' time scale, as the reader applies it.
+    const float readerScale = LightwaveSceneLoader::keyTimeFactor(sceneTimeScale);
+    constexpr float secondsPerBeat = 60.0f / sceneTimeScale;
+    const float plain = beat * secondsPerBeat;
     float below = plain, above = plain;
     for (int step = 0; step < 8; ++step) {
         if (below * readerScale == beat)
@@ -149,3 +154,5 @@ Choreography::Item& Choreography::Item::after(int32_t behaviour)
     r.dissolve.post = r.intensityEnvelope.post = behaviour;
     return *this;
 }
+
+} // namespace tools

@@ -1,13 +1,16 @@
 // Choreography: scene files written as a sequence of moves in beats. Items (objects, nulls,
 // lights, cameras) are handles; at(beat) picks the moment, and position, rotation, scale,
-// intensity and dissolve calls put keys there. Beats become seconds as b × 0.6, which the
-// engine's time scale of 100 turns back into beats. Angles are radians (LightWave's heading
-// about +Y from +Z towards +X, pitch positive looking down), cone angles degrees.
+// intensity and dissolve calls put keys there. Beats become seconds as b × 60 / sceneTimeScale
+// (b × 0.6), which the parts' reading at that time scale turns back into beats. Angles are
+// radians (LightWave's heading about +Y from +Z towards +X, pitch positive looking down), cone
+// angles degrees.
 #pragma once
 
 #include "SceneWriter.h"
 
 #include <string>
+
+namespace tools {
 
 enum class Ease : int32_t {
     Smooth = 0, // TCB with neutral parameters: a Catmull-Rom path through the keys
@@ -28,8 +31,9 @@ public:
     Choreography(float firstBeat, float lastBeat, int32_t framesPerSecond = 30);
 
     // The seconds to write for a beat: b × 0.6, nudged by a few float steps where that lets the
-    // reader's own scaling (seconds × 100 × 0.016666668 in float) land exactly on b. Without it
-    // a cut keyed on beat 72 would arrive at 72.000002, one frame late on the beat itself.
+    // reader's own scaling (seconds × LightwaveSceneLoader::keyTimeFactor(sceneTimeScale), in
+    // float) land exactly on b. Without it a cut keyed on beat 72 would arrive at 72.000002, one
+    // frame late on the beat itself.
     static float seconds(float beat);
 
     class Item {
@@ -75,3 +79,5 @@ public:
 
     SceneWriter scene;
 };
+
+} // namespace tools

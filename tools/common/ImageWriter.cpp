@@ -10,6 +10,8 @@
 #include <jpeglib.h>
 #include <vector>
 
+namespace tools {
+
 namespace {
 
 bool validSize(const char* kind, const std::string& path, int width, int height)
@@ -161,3 +163,5 @@ bool writeJPEG(const std::string& path, int width, int height, int channels, con
     const bool written = encodeJPEG(cinfo, error, file, width, height, channels, pixels, quality);
     return finish("JPEG writer", path, file, written);
 }
+
+} // namespace tools

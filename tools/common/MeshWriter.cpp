@@ -3,13 +3,16 @@
 // the indices at write time so they can never disagree with them.
 #include "MeshWriter.h"
 
+#include "rend/Device.h"
+
 #include <algorithm>
 #include <cmath>
+
+namespace tools {
 
 namespace {
 
 const uint16_t sectionVersion = 0x0101;
-const int32_t primitiveTriangles = 4;
 
 void writeU16(OutputStream& out, uint16_t value)
 {
@@ -68,7 +71,7 @@ void MeshWriter::beginRange()
 {
     DrawRange range;
     range.firstIndex = int32_t(indices.size());
-    range.primitive = primitiveTriangles;
+    range.primitive = PrimitiveTriangles;
     ranges.push_back(range);
 }
 
@@ -218,3 +221,5 @@ bool MeshWriter::save(const std::string& path) const
     encode(out);
     return out.save(path, path.find(".rmzh") != std::string::npos);
 }
+
+} // namespace tools

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tools {
+
 struct MeshVertex {
     float position[3] = {0, 0, 0};
     float normal[3] = {0, 0, 0};
@@ -55,3 +57,5 @@ public:
     std::vector<uint32_t> indices;
     std::vector<DrawRange> ranges;
 };
+
+} // namespace tools

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tools {
+
 namespace {
 
 // Every keyword of the scene reader's table, without the trailing blanks some of them carry: a
@@ -199,3 +201,5 @@ bool SceneWriter::save(const std::string& path, std::string* error) const
     const bool compressed = path.size() >= 4 && path.compare(path.size() - 4, 4, ".lwz") == 0;
     return out.save(path, compressed);
 }
+
+} // namespace tools

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tools {
+
 struct SceneKey {
     float value = 0;
     float seconds = 0;
@@ -75,3 +77,5 @@ private:
 // A name the reader reads back as written: non-empty, one word of [A-Za-z0-9_.-/], holding none
 // of the reader's keywords.
 bool sceneNameIsSafe(const std::string& name);
+
+} // namespace tools

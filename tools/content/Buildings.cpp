@@ -9,6 +9,8 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace tools {
+
 namespace {
 
 constexpr float pi = 3.14159265f;
@@ -234,3 +236,5 @@ MeshWriter building4()
     stone.gableRoof(jx0, jx1, jz0, jz1, eave, ridge, 0.5f, false, &timber);
     return join({&floorM, &stoneM, &timberM, &windowM});
 }
+
+} // namespace tools

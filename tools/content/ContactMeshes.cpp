@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace tools;
+
 namespace {
 
 const int viewWidth = 640, viewHeight = 400;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tools {
+
 namespace {
 
 // Window geometry in a frame along the front: "along" runs left to right seen from the street,
@@ -128,3 +130,5 @@ void buildHouse(const House& h, HouseParts& parts, Random& random)
     if (h.gableToStreet)
         window(parts, f, f.length * 0.5f, h.eave + 0.6f, 0.7f, 1.0f);
 }
+
+} // namespace tools

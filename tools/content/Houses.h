@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace tools {
+
 // Deterministic generator (xorshift32): the same seed always builds the same town.
 class Random {
 public:
@@ -47,3 +49,5 @@ struct House {
 };
 
 void buildHouse(const House& house, HouseParts& parts, Random& random);
+
+} // namespace tools

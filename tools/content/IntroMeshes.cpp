@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace tools {
+
 namespace {
 
 constexpr float pi = 3.14159265f;
@@ -164,3 +166,5 @@ MeshWriter pinne()
     standAt(mesh, intro::pinneX, intro::pinneZ);
     return mesh;
 }
+
+} // namespace tools

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace tools {
+
 namespace kiosk {
 // The kiosk's head: a 5 m square box from y = 4.4 to 7.2 on a column; one screen on each side,
 // 4.4 × 2.2 m (the 2:1 panels of the credits texture), centred at y = 5.8.
@@ -32,3 +34,5 @@ constexpr float pinnePlinthRadius = 2.3f, pinnePlinthHeight = 0.45f;
 
 MeshWriter screens(); // frame and stand, lit edges, screen faces: three draw ranges
 MeshWriter pinne();   // plinth and needles: one draw range
+
+} // namespace tools

@@ -1,14 +1,16 @@
-// The intro (beats 0 to 100): its scene file "scenes/intro.lwz" and its cache "intro.dat".
-// The camera discovers the town at dusk, reads the credits off the screens in the square, rides
-// with the worms over the roofs and up the needles, and at the crash on beat 64 cuts into the
-// rain. Scene-file objects: "Building1.lwo".."Building4.lwo" (layer 1) place the landmark
-// buildings; "screens.lwo" and "pinne.lwo" (layer 1) stand for the two props, whose meshes are
-// built in place: their transform is the identity, so a part may apply it or not; the nulls
-// "Worm1".."Worm6" are the worms' paths.
+// The intro (beats 0 to 100): its row of the scene table, writing "scenes/intro.lwz" and
+// "intro.dat". The camera discovers the town at dusk, reads the credits off the screens in the
+// square, rides with the worms over the roofs and up the needles, and at the crash on beat 64
+// cuts into the rain. Its own scene-file items, besides the town's (TownScene.h): the cameras;
+// "screens.lwo" and "pinne.lwo" (layer 1) stand for the two props, whose meshes are built in
+// place: their transform is the identity, so a part may apply it or not; the nulls
+// "Worm1".."Worm6" are the worms' paths; lightning, floodlights on the screens, a light at the
+// needles and the worms' glows.
 #pragma once
 
-#include "CacheWriter.h"
-#include "Choreography.h"
+#include "SceneAuthoring.h"
+
+namespace tools {
 
 class TownHeights;
 
@@ -23,5 +25,6 @@ constexpr float cuts[] = {16, 32, 48, 64, 80};
 constexpr float lastBeat = 100;
 } // namespace intro
 
-Choreography introScene(const TownHeights& town);
-CacheWriter introCache();
+SceneContent introContent(const TownHeights& town);
+
+} // namespace tools

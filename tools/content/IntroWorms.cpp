@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tools {
+
 namespace {
 
 constexpr float pi = 3.14159265f;
@@ -322,3 +324,5 @@ void addIntroWorms(Choreography& scene, const std::vector<WormTrack>& tracks)
         light.ease(Ease::Step).at(64).intensity(0);
     }
 }
+
+} // namespace tools

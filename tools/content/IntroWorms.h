@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tools {
+
 class TownHeights;
 
 // A path built over the town in plan: to() follows the highest surface (paving, roof, chimney)
@@ -53,3 +55,5 @@ struct WormTrack {
 std::vector<WormTrack> introWormTracks(const TownHeights& town);
 // Writes each track as a null and a green light riding on its head.
 void addIntroWorms(Choreography& scene, const std::vector<WormTrack>& tracks);
+
+} // namespace tools

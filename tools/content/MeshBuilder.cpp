@@ -3,6 +3,8 @@
 // MeshWriter::computeTangents once the whole mesh stands.
 #include "MeshBuilder.h"
 
+namespace tools {
+
 namespace {
 
 constexpr float pi = 3.14159265f;
@@ -203,3 +205,5 @@ void MeshBuilder::disc(Vec3 c, float radius, float y, int sides, float phase)
                  {c.x + std::sin(a0) * radius, y, c.z + std::cos(a0) * radius});
     }
 }
+
+} // namespace tools

@@ -6,20 +6,13 @@
 #pragma once
 
 #include "MeshWriter.h"
+#include "core/Vec3.h"
 
 #include <cmath>
 
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+namespace tools {
+
+// A unit vector along a, or straight up for a zero vector.
 inline Vec3 normalised(Vec3 a)
 {
     const float length = std::sqrt(dot(a, a));
@@ -75,3 +68,5 @@ private:
     uint32_t vertex(Vec3 p, Vec3 n, UV t);
     UV project(Vec3 p, Vec3 uAxis, Vec3 vAxis) const;
 };
+
+} // namespace tools

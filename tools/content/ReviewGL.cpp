@@ -4,8 +4,11 @@
 
 #include "rend/JPEGLoader.h"
 #include "rend/PNGLoader.h"
+#include "scene/TextureSets.h"
 
 #include <cstdio>
+
+namespace tools {
 
 ReviewContext::~ReviewContext()
 {
@@ -86,7 +89,7 @@ GLuint loadDiffuse(const std::string& dataDir, const std::string& set)
     DecodedImage image;
     JPEGLoader jpeg;
     PNGLoader png;
-    if (!jpeg.decode(dataDir + "/textures/" + set + "-diff.jpg", image)
+    if (!jpeg.decode(dataDir + "/textures/" + textureSet::diffuse(set) + ".jpg", image)
         && !png.decode(dataDir + "/textures/" + set + ".png", image))
         return 0;
     static const GLenum formats[] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
@@ -101,3 +104,5 @@ GLuint loadDiffuse(const std::string& dataDir, const std::string& set)
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
     return texture;
 }
+
+} // namespace tools

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace tools {
+
 namespace {
 
 constexpr float pi = 3.14159265f;
@@ -124,3 +126,5 @@ MeshWriter cubes()
     mesh.computeTangents();
     return mesh;
 }
+
+} // namespace tools

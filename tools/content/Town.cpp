@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tools {
+
 namespace {
 
 constexpr float pi = 3.14159265f;
@@ -294,3 +296,5 @@ MeshWriter scene()
     mesh.computeTangents();
     return mesh;
 }
+
+} // namespace tools

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tools {
+
 namespace {
 const float cellSize = 1.0f;
 }
@@ -115,3 +117,5 @@ bool TownHeights::crosses(Vec3 a, Vec3 b) const
           });
     return hit;
 }
+
+} // namespace tools

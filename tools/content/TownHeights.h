@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tools {
+
 class TownHeights {
 public:
     explicit TownHeights(const MeshWriter& town);
@@ -39,3 +41,5 @@ private:
     float originX = 0, originZ = 0;
     int columns = 0, rows = 0;
 };
+
+} // namespace tools

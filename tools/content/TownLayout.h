@@ -4,7 +4,7 @@
 // square. Scene authors: open ground for the effects is the square and the street middles.
 #pragma once
 
-namespace town {
+namespace tools::town {
 
 constexpr float centreX = 30, centreZ = 141; // the square's centre (the rain falls around it)
 constexpr float squareHalf = 20;             // the square spans centre ± 20 m
@@ -20,4 +20,4 @@ constexpr float wellX = 12, wellZ = 11;
 constexpr float crossX = -13, crossZ = -12;
 // Street lamps stand 2 m either side of each street's middle line, every 16 m.
 
-} // namespace town
+} // namespace tools::town

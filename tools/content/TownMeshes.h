@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tools {
+
 // Texture sets per draw range, in range order (the scenes' material tables). The skyline and
 // the cubes have no set of their own: their entries name the texture their programs sample.
 struct MeshAsset {
@@ -16,6 +18,8 @@ struct MeshAsset {
     MeshWriter (*build)();
 };
 const std::vector<MeshAsset>& meshAssets();
+// The table's entry for a mesh name, null when there is none.
+const MeshAsset* findMeshAsset(const std::string& name);
 
 MeshWriter scene();     // ground, streets, square, town wall, the houses lining the streets
 MeshWriter building1(); // guild hall: stone arcade, timber-framed hall, metal roof, bell turret
@@ -24,3 +28,5 @@ MeshWriter building3(); // watch tower: stone shaft, timber belfry, stone spire
 MeshWriter building4(); // gatehouse: stone passage with a timber upper storey
 MeshWriter skyline();   // the backdrop ring: roofs, towers and spires 300 m away
 MeshWriter cubes();     // a unit cube centred on the origin, for the voxel effects
+
+} // namespace tools

@@ -1,10 +1,10 @@
 // halcyon-content: assembles the generated half of the content set. Copies the hand-written
 // content/ tree into the data directory, builds every mesh into data/models/ (gzip ".rmzh"),
-// then the scene files (data/scenes/, gzip ".lwz") and the scenes' caches (data/, gzip ".dat"),
-// which are laid out over the built town. One progress line per step and the total time at the
-// end; exits non-zero when a step fails. Usage: halcyon-content <content dir> <data dir>
-#include "IntroScene.h"
+// then every part's scene file (data/scenes/, gzip ".lwz") and cache (data/, gzip ".dat") from
+// the scene table, laid out over the built town. One progress line per step and the total time
+// at the end; exits non-zero when a step fails. Usage: halcyon-content <content dir> <data dir>
 #include "MeshWriter.h"
+#include "SceneAuthoring.h"
 #include "TownHeights.h"
 #include "TownMeshes.h"
 
@@ -17,6 +17,7 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
+using namespace tools;
 
 namespace {
 
@@ -87,14 +88,16 @@ int main(int argc, char** argv)
 
     fs::create_directories(data / "scenes", error);
     const TownHeights heights(town);
-    std::string why;
-    const Choreography intro = introScene(heights);
-    const bool sceneSaved = intro.save((data / "scenes" / "intro.lwz").string(), &why);
-    std::printf("[content] scenes/intro.lwz: %zu items%s%s\n", intro.scene.items.size(),
-                sceneSaved ? "" : " -- FAILED: ", why.c_str());
-    const bool cacheSaved = introCache().save((data / "intro.dat").string());
-    std::printf("[content] intro.dat%s\n", cacheSaved ? "" : " -- FAILED");
-    ok = ok && sceneSaved && cacheSaved;
+    for (const SceneAsset& asset : sceneAssets()) {
+        const SceneContent part = asset.build(heights);
+        std::string why;
+        const bool sceneSaved = part.scene.save(sceneFilePath(data.string(), asset.name), &why);
+        std::printf("[content] scenes/%s.lwz: %zu items%s%s\n", asset.name,
+                    part.scene.scene.items.size(), sceneSaved ? "" : " -- FAILED: ", why.c_str());
+        const bool cacheSaved = part.cache.save(cacheFilePath(data.string(), asset.name));
+        std::printf("[content] %s.dat%s\n", asset.name, cacheSaved ? "" : " -- FAILED");
+        ok = ok && sceneSaved && cacheSaved;
+    }
 
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

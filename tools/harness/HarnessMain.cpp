@@ -4,9 +4,14 @@
 //
 //   halcyon-harness play FROM [TO]              play from beat FROM until the demo ends (or TO);
 //                                               prints the music start and frame-time figures
-//   halcyon-harness frames OUTDIR BEAT [BEAT...] render each beat once into OUTDIR/beat-N.png
+//   halcyon-harness frames OUTDIR BEAT [BEAT...] render each beat on its own into OUTDIR/beat-N.png,
+//                                               as the frame of a whole run nearest that beat
+//   halcyon-harness whole OUTDIR BEAT [BEAT...]  play every frame of a whole run from beat 0 to the
+//                                               last beat named, writing the frames nearest them
 //   halcyon-harness loading OUT.png             the loading screen at half progress
-//   options (before the command): --size WxH (default 640x360)
+//   options (before the command): --size WxH (default 640x360); --fps N, the whole run's frame
+//   rate (default 60); --no-catch-up: frames draws each beat as asked, without the history the
+//   frames before would have left (what it did before the catch-up existed)
 //
 // Exit code: 0 when the demo started and ran, 1 when it did not start, 2 on bad arguments.
 #include "ImageWriter.h"
@@ -45,12 +50,12 @@ bool captureFrame(int width, int height, const std::string& path)
     for (int y = 0; y < height; ++y)
         std::copy(pixels.begin() + (height - 1 - y) * row, pixels.begin() + (height - y) * row,
                   flipped.begin() + y * row);
-    return writePNG(path, width, height, 3, flipped.data());
+    return tools::writePNG(path, width, height, 3, flipped.data());
 }
 
 class HarnessDemo : public Halcyon {
 public:
-    enum Mode { Play, Frames, Loading };
+    enum Mode { Play, Frames, Whole, Loading };
 
     HarnessDemo(Mode mode, int width, int height) : mode(mode), width(width), height(height)
     {
@@ -75,9 +80,17 @@ public:
             return captureLoadingScreen();
         if (!Halcyon::onInitiate())
             return false;
+        grid = frameGrid(framesPerSecond);
         if (mode == Play && from > 0.0f) {
             const double seconds = from / (song->beatsPerMillisecond * 1000.0);
             song->setPosition(song->secondsToBytes(seconds));
+            // The first frame starts in the middle of the run: bring the history along.
+            parts.catchUpParts(device.get(), grid, grid.nearest(from));
+        }
+        if (mode == Whole && !beats.empty()) {
+            for (float beat : beats)
+                wholeFrames.push_back(grid.nearest(beat));
+            lastWholeFrame = *std::max_element(wholeFrames.begin(), wholeFrames.end());
         }
         return true;
     }
@@ -95,19 +108,23 @@ public:
                 quit();
             return;
         }
+        if (mode == Whole) {
+            playWholeFrame();
+            return;
+        }
         if (next >= beats.size()) {
             quit();
             return;
         }
-        frameBeat = beats[next++];
-        drawFrameAt(frameBeat);
-        char name[64];
-        std::snprintf(name, sizeof(name), "/beat-%g.png", frameBeat);
-        const std::string path = outDirectory + name;
-        if (captureFrame(windowWidth, windowHeight, path))
-            std::printf("halcyon-harness: wrote %s\n", path.c_str());
-        else
-            failed = true;
+        const float beat = beats[next++];
+        if (catchUp) {
+            const int64_t frame = grid.nearest(beat);
+            parts.catchUpParts(device.get(), grid, frame);
+            drawFrame(grid.beat(frame), static_cast<float>(1.0 / framesPerSecond));
+        } else {
+            drawFrame(beat, 1.0f / 60.0f);
+        }
+        writeFrame(beat);
         swapBuffers();
     }
 
@@ -123,16 +140,13 @@ public:
             Halcyon::onTerminate();
     }
 
-    float songTime() override
-    {
-        return mode == Frames ? frameBeat : Halcyon::songTime();
-    }
-
     float from = 0.0f;
     float to = 0.0f;
     std::vector<float> beats;
     std::string outDirectory;
     std::string loadingPath;
+    double framesPerSecond = 60.0;
+    bool catchUp = true;
     bool failed = false;
 
 private:
@@ -149,14 +163,30 @@ private:
                     sorted.back());
     }
 
-    void drawFrameAt(float beat)
+    // One frame of the whole run; the frames named are written as they pass.
+    void playWholeFrame()
     {
-        device->resetDevice();
-        device->setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        device->setClearDepth(1.0);
-        device->setClearStencil(0);
-        device->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        parts.updateParts(device.get(), beat, 1.0f / 60.0f);
+        if (wholeFrames.empty() || wholeFrame > lastWholeFrame) {
+            quit();
+            return;
+        }
+        drawFrame(grid.beat(wholeFrame), static_cast<float>(1.0 / framesPerSecond));
+        for (size_t i = 0; i < wholeFrames.size(); ++i)
+            if (wholeFrames[i] == wholeFrame)
+                writeFrame(beats[i]);
+        ++wholeFrame;
+        swapBuffers();
+    }
+
+    void writeFrame(float beat)
+    {
+        char name[64];
+        std::snprintf(name, sizeof(name), "/beat-%g.png", beat);
+        const std::string path = outDirectory + name;
+        if (captureFrame(windowWidth, windowHeight, path))
+            std::printf("halcyon-harness: wrote %s\n", path.c_str());
+        else
+            failed = true;
     }
 
     bool captureLoadingScreen()
@@ -178,7 +208,10 @@ private:
     int width;
     int height;
     size_t next = 0;
-    float frameBeat = 0.0f;
+    FrameGrid grid;
+    std::vector<int64_t> wholeFrames; // the frame nearest each beat named, in their order
+    int64_t lastWholeFrame = 0;
+    int64_t wholeFrame = 0;
     size_t playedFrames = 0;
     // Reserved up front, so recording allocates nothing inside the loop it measures.
     std::vector<double> frameMilliseconds;
@@ -186,8 +219,8 @@ private:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: halcyon-harness [--size WxH] play FROM [TO] | frames OUTDIR BEAT... "
-                         "| loading OUT.png\n");
+    std::fprintf(stderr, "usage: halcyon-harness [--size WxH] [--fps N] [--no-catch-up] play FROM [TO] "
+                         "| frames OUTDIR BEAT... | whole OUTDIR BEAT... | loading OUT.png\n");
     return 2;
 }
 
@@ -196,11 +229,23 @@ int usage()
 int main(int argc, char** argv)
 {
     int width = 640, height = 360;
+    double framesPerSecond = 60.0;
+    bool catchUp = true;
     int arg = 1;
-    if (arg + 1 < argc && std::string(argv[arg]) == "--size") {
-        if (std::sscanf(argv[arg + 1], "%dx%d", &width, &height) != 2 || width < 16 || height < 16)
+    for (; arg < argc && argv[arg][0] == '-'; ++arg) {
+        const std::string option = argv[arg];
+        if (option == "--no-catch-up") {
+            catchUp = false;
+        } else if (option == "--size" && arg + 1 < argc) {
+            if (std::sscanf(argv[++arg], "%dx%d", &width, &height) != 2 || width < 16 || height < 16)
+                return usage();
+        } else if (option == "--fps" && arg + 1 < argc) {
+            framesPerSecond = std::atof(argv[++arg]);
+            if (!(framesPerSecond >= 1.0 && framesPerSecond <= 1000.0))
+                return usage();
+        } else {
             return usage();
-        arg += 2;
+        }
     }
     if (arg >= argc)
         return usage();
@@ -210,6 +255,8 @@ int main(int argc, char** argv)
         mode = HarnessDemo::Play;
     else if (command == "frames")
         mode = HarnessDemo::Frames;
+    else if (command == "whole")
+        mode = HarnessDemo::Whole;
     else if (command == "loading")
         mode = HarnessDemo::Loading;
     else
@@ -217,13 +264,15 @@ int main(int argc, char** argv)
 
     setMessageBoxHandler(recordBox);
     HarnessDemo* demo = new HarnessDemo(mode, width, height);
+    demo->framesPerSecond = framesPerSecond;
+    demo->catchUp = catchUp;
     if (mode == HarnessDemo::Play) {
         if (arg >= argc)
             return usage();
         demo->from = static_cast<float>(std::atof(argv[arg++]));
         if (arg < argc)
             demo->to = static_cast<float>(std::atof(argv[arg++]));
-    } else if (mode == HarnessDemo::Frames) {
+    } else if (mode == HarnessDemo::Frames || mode == HarnessDemo::Whole) {
         if (arg + 1 >= argc)
             return usage();
         demo->outDirectory = argv[arg++];

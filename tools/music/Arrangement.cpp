@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace music {
+namespace tools::music {
 namespace {
 
 enum TrackId {
@@ -398,4 +398,4 @@ Song arrangeSong()
     return song;
 }
 
-} // namespace music
+} // namespace tools::music

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace music {
+namespace tools::music {
 
 struct Section {
     std::string name;
@@ -21,4 +21,4 @@ const std::vector<double>& accents();
 
 Song arrangeSong();
 
-} // namespace music
+} // namespace tools::music

@@ -15,7 +15,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace music {
+namespace tools::music {
 namespace {
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
@@ -158,4 +158,4 @@ Decoded readVorbis(const std::string& path)
     return decoded;
 }
 
-} // namespace music
+} // namespace tools::music

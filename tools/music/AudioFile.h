@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace music {
+namespace tools::music {
 
 // Interleaved stereo at kSampleRate. Fixed stream serial and tags, so the same samples always give
 // the same bytes. Throws std::runtime_error when the file cannot be written.
@@ -19,4 +19,4 @@ struct Decoded {
 };
 Decoded readVorbis(const std::string& path);
 
-} // namespace music
+} // namespace tools::music

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace music {
+namespace tools::music {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kRate = static_cast<float>(kSampleRate);
@@ -264,4 +264,4 @@ inline float saturate(float x, float drive)
     return softClip(x * (1.0f + drive)) / softClip(1.0f + drive);
 }
 
-} // namespace music
+} // namespace tools::music

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-namespace music {
+namespace tools::music {
 
 StereoDelay::StereoDelay(float delayFrames, float feedback, float lowpassHz, float highpassHz)
     : left(static_cast<int>(delayFrames) + 4), right(static_cast<int>(delayFrames) + 4),
@@ -157,4 +157,4 @@ void limit(std::vector<float>& interleaved, float ceiling, float releaseSeconds)
     }
 }
 
-} // namespace music
+} // namespace tools::music

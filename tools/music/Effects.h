@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-namespace music {
+namespace tools::music {
 
 class StereoDelay {
 public:
@@ -64,4 +64,4 @@ private:
 // a short ramp ahead of it and recovers with the given release time.
 void limit(std::vector<float>& interleaved, float ceiling, float releaseSeconds);
 
-} // namespace music
+} // namespace tools::music

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace music {
+namespace tools::music {
 namespace {
 
 constexpr int kControlFrames = 32;
@@ -478,4 +478,4 @@ std::unique_ptr<Instrument> makeInstrument(const RiserPatch& p) { return instrum
 std::unique_ptr<Instrument> makeInstrument(const RainPatch& p) { return instrument<RainVoice>(p); }
 // clang-format on
 
-} // namespace music
+} // namespace tools::music

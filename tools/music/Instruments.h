@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace music {
+namespace tools::music {
 
 struct Note {
     double beat = 0.0;   // start, in beats of the song
@@ -167,4 +167,4 @@ std::unique_ptr<Instrument> makeInstrument(const FmPatch& patch);
 std::unique_ptr<Instrument> makeInstrument(const RiserPatch& patch);
 std::unique_ptr<Instrument> makeInstrument(const RainPatch& patch);
 
-} // namespace music
+} // namespace tools::music

@@ -5,7 +5,7 @@
 
 #include "Effects.h"
 
-namespace music {
+namespace tools::music {
 namespace {
 
 constexpr int kBlock = 256;
@@ -187,4 +187,4 @@ std::vector<float> renderSong(const Song& song, const MasterSettings& master, Mi
     return out;
 }
 
-} // namespace music
+} // namespace tools::music

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace music {
+namespace tools::music {
 
 // Piecewise-linear value over beats; holds its end values outside its points. Two points on one
 // beat make a step.
@@ -53,4 +53,4 @@ struct MasterSettings {
 std::vector<float> renderSong(const Song& song, const MasterSettings& master,
                               MixReport* report = nullptr);
 
-} // namespace music
+} // namespace tools::music

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace music {
+namespace tools::music {
 namespace {
 
 constexpr double kStep = 0.25; // a sixteenth note, in beats
@@ -236,4 +236,4 @@ std::vector<Note> expandLane(const Lane& lane, const std::vector<Chord>& chords,
     return notes;
 }
 
-} // namespace music
+} // namespace tools::music

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace music {
+namespace tools::music {
 
 struct Chord {
     double beat = 0.0;
@@ -50,4 +50,4 @@ struct Lane {
 // The notes of one lane; the chords give the harmony at each note's start.
 std::vector<Note> expandLane(const Lane& lane, const std::vector<Chord>& chords, uint32_t seed);
 
-} // namespace music
+} // namespace tools::music

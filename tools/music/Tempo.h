@@ -3,7 +3,7 @@
 // music lands on the beat the scenes expect.
 #pragma once
 
-namespace music {
+namespace tools::music {
 
 constexpr int kBpm = 125;
 constexpr int kSampleRate = 44100;
@@ -24,4 +24,4 @@ constexpr long beatToFrame(double beat)
 
 constexpr long kSongFrames = beatToFrame(kSongBeats) + static_cast<long>(kTailSeconds * kSampleRate);
 
-} // namespace music
+} // namespace tools::music

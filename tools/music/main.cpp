@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace music = tools::music;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -8,6 +8,7 @@
 #include "ImageWriter.h"
 #include "rend/JPEGLoader.h"
 #include "rend/PNGLoader.h"
+#include "scene/TextureSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@
 #include <filesystem>
 #include <map>
 
-namespace tex {
+namespace tools::tex {
 
 namespace {
 
@@ -159,14 +160,24 @@ bool contactSheets(const std::string& dataDir, const std::string& outDir)
             files.push_back(fs::relative(entry.path(), dataDir).string());
     }
     std::sort(files.begin(), files.end());
+    // A set's files, relative to the data directory: colour, specular, normal map.
+    auto setFiles = [](const std::string& set) {
+        return std::vector<std::string>{textureSet::diffuse(set) + ".jpg",
+                                        textureSet::specular(set) + ".png",
+                                        textureSet::bump(set) + ".png"};
+    };
+    const std::string diffuseEnd = setFiles("")[0];
     std::vector<std::string> sets;
     for (const std::string& f : files)
-        if (f.size() > 9 && f.compare(f.size() - 9, 9, "-diff.jpg") == 0)
-            sets.push_back(f.substr(0, f.size() - 9));
+        if (f.size() > diffuseEnd.size()
+            && f.compare(f.size() - diffuseEnd.size(), diffuseEnd.size(), diffuseEnd) == 0)
+            sets.push_back(f.substr(0, f.size() - diffuseEnd.size()));
     auto inSet = [&](const std::string& f) {
-        for (const std::string& s : sets)
-            if (f == s + "-diff.jpg" || f == s + "-spec.png" || f == s + "-dot3.png")
+        for (const std::string& s : sets) {
+            const std::vector<std::string> members = setFiles(s);
+            if (std::find(members.begin(), members.end(), f) != members.end())
                 return true;
+        }
         return false;
     };
 
@@ -176,9 +187,10 @@ bool contactSheets(const std::string& dataDir, const std::string& outDir)
     for (size_t i = 0; i < sets.size(); ++i) {
         Raster diffuse, specular, normals;
         int channels;
-        if (!readImage(dataDir + "/" + sets[i] + "-diff.jpg", diffuse, channels) ||
-            !readImage(dataDir + "/" + sets[i] + "-spec.png", specular, channels) ||
-            !readImage(dataDir + "/" + sets[i] + "-dot3.png", normals, channels)) {
+        const std::vector<std::string> members = setFiles(sets[i]);
+        if (!readImage(dataDir + "/" + members[0], diffuse, channels) ||
+            !readImage(dataDir + "/" + members[1], specular, channels) ||
+            !readImage(dataDir + "/" + members[2], normals, channels)) {
             ok = false;
             continue;
         }
@@ -186,11 +198,11 @@ bool contactSheets(const std::string& dataDir, const std::string& outDir)
         // A close-up at full size: colour and the lit tile, as near as a street-level camera gets.
         const Raster lit = litPreview(diffuse, specular, normals);
         ok = writeSheet(outDir + "/textures-closeup-" + name + ".png",
-                        {{name + "-diff", diffuse}, {name + " lit", resize(lit, lit.width / 2, lit.height / 2)}},
+                        {{textureSet::diffuse(name), diffuse}, {name + " lit", resize(lit, lit.width / 2, lit.height / 2)}},
                         4096) && ok;
-        materials.push_back({name + "-diff", fitHeight(diffuse, 320, 320)});
-        materials.push_back({name + "-spec", fitHeight(specular, 320, 320)});
-        materials.push_back({name + "-dot3", fitHeight(normals, 320, 320)});
+        materials.push_back({textureSet::diffuse(name), fitHeight(diffuse, 320, 320)});
+        materials.push_back({textureSet::specular(name), fitHeight(specular, 320, 320)});
+        materials.push_back({textureSet::bump(name), fitHeight(normals, 320, 320)});
         materials.push_back({name + " lit, 2x2", fitHeight(lit, 320, 320)});
         if (materials.size() == 16 || i + 1 == sets.size()) {
             ok = writeSheet(outDir + "/textures-materials-" + std::to_string(++sheet) + ".png",
@@ -218,7 +230,7 @@ bool contactSheets(const std::string& dataDir, const std::string& outDir)
 
 } // namespace
 
-} // namespace tex
+} // namespace tools::tex
 
 int main(int argc, char** argv)
 {
@@ -226,5 +238,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <data dir> <out dir>\n", argv[0]);
         return 2;
     }
-    return tex::contactSheets(argv[1], argv[2]) ? 0 : 1;
+    return tools::tex::contactSheets(argv[1], argv[2]) ? 0 : 1;
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tex {
+namespace tools::tex {
 
 namespace {
 
@@ -294,4 +294,4 @@ void crate(Output& out)
     out.materialSet("crate", marked.diffuse, marked.specular, marked.height, 9.0f);
 }
 
-} // namespace tex
+} // namespace tools::tex

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <map>
 
-namespace tex {
+namespace tools::tex {
 
 namespace {
 
@@ -222,4 +222,4 @@ void stencilText(Raster& target, const std::string& text, float u, float v, floa
         }
 }
 
-} // namespace tex
+} // namespace tools::tex

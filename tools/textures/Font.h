@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace tex {
+namespace tools::tex {
 
 // Coverage (one channel, 0 to 1) of one line of text, scale pixels per font cell, with a margin
 // of `pad` pixels on every side (room for a glow).
@@ -29,4 +29,4 @@ void stencilText(Raster& target, const std::string& text, float u, float v, floa
 // Three box passes of the given radius: close to a Gaussian; edges clamp.
 void blur(Raster& raster, int radius);
 
-} // namespace tex
+} // namespace tools::tex

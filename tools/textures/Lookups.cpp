@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-namespace tex {
+namespace tools::tex {
 
 namespace {
 
@@ -230,4 +230,4 @@ void hosGradient(Output& out)
     out.bytes("hos_gradient.grad", bytes);
 }
 
-} // namespace tex
+} // namespace tools::tex

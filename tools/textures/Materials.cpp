@@ -3,11 +3,12 @@
 // the gloss and the colour always agree about where an edge or a wet joint is.
 #include "Materials.h"
 #include "Textures.h"
+#include "scene/TextureSets.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tex {
+namespace tools::tex {
 
 MaterialRasters fillMaterial(int size, const std::function<Texel(float, float)>& texel)
 {
@@ -430,7 +431,7 @@ void writeDetail(Output& out, const std::string& name, const Raster& height, flo
     for (size_t i = 0; i < grey.data.size(); ++i)
         grey.data[i] = 0.5f + contrast * (height.data[i] - float(mean));
     out.png("textures/" + name + ".png", grey);
-    out.png("textures/" + name + "-dot3.png", normalMap(height, depth));
+    out.png("textures/" + textureSet::bump(name) + ".png", normalMap(height, depth));
 }
 
 } // namespace
@@ -467,4 +468,4 @@ void detail02(Output& out)
     writeDetail(out, "detail02", height, 0.5f, 3.0f);
 }
 
-} // namespace tex
+} // namespace tools::tex

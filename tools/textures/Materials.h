@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-namespace tex {
+namespace tools::tex {
 
 // One texel of a material: colour, specular intensity, height (0 deep to 1 proud).
 struct Texel {
@@ -68,4 +68,4 @@ inline float stain(float u, float v, int freq, uint32_t seed)
     return clamp01(0.5f + 0.7f * fbm(u, v, freq, 4, seed));
 }
 
-} // namespace tex
+} // namespace tools::tex

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace tex {
+namespace tools::tex {
 
 inline uint32_t mixBits(uint32_t h)
 {
@@ -108,4 +108,4 @@ inline Cell cellular(float u, float v, int cellsX, int cellsY, float jitter, uin
     return cell;
 }
 
-} // namespace tex
+} // namespace tools::tex

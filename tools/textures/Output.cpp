@@ -3,11 +3,12 @@
 #include "Textures.h"
 
 #include "ImageWriter.h"
+#include "scene/TextureSets.h"
 
 #include <cstdio>
 #include <filesystem>
 
-namespace tex {
+namespace tools::tex {
 
 std::string Output::prepare(const std::string& path)
 {
@@ -50,9 +51,9 @@ bool Output::bytes(const std::string& path, const std::vector<uint8_t>& bytes)
 void Output::materialSet(const std::string& name, const Raster& diffuse, const Raster& specular,
                          const Raster& height, float depth)
 {
-    jpeg("textures/" + name + "-diff.jpg", diffuse);
-    png("textures/" + name + "-spec.png", specular);
-    png("textures/" + name + "-dot3.png", normalMap(height, depth));
+    jpeg("textures/" + textureSet::diffuse(name) + ".jpg", diffuse);
+    png("textures/" + textureSet::specular(name) + ".png", specular);
+    png("textures/" + textureSet::bump(name) + ".png", normalMap(height, depth));
 }
 
-} // namespace tex
+} // namespace tools::tex

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tex {
+namespace tools::tex {
 
 namespace {
 
@@ -240,4 +240,4 @@ void endtext(Output& out)
     out.png("textures/endtext.png", image);
 }
 
-} // namespace tex
+} // namespace tools::tex

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tex {
+namespace tools::tex {
 
 struct Colour {
     float r = 0, g = 0, b = 0;
@@ -91,4 +91,4 @@ inline Raster normalMap(const Raster& heightField, float depth)
     return normals;
 }
 
-} // namespace tex
+} // namespace tools::tex

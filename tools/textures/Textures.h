@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tex {
+namespace tools::tex {
 
 // Where the files go, and the writers the steps share. Paths are relative to the data directory
 // ("textures/gy008-diff.jpg"). Every write failure is remembered; the tool exits non-zero.
@@ -59,4 +59,4 @@ void credits(Output& out);
 void endtext(Output& out);
 void loading(Output& out);
 
-} // namespace tex
+} // namespace tools::tex

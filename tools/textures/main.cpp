@@ -10,32 +10,32 @@ namespace {
 
 struct Step {
     const char* name;
-    void (*make)(tex::Output&);
+    void (*make)(tools::tex::Output&);
 };
 
 const Step steps[] = {
-    {"gy008 (paving setts)", tex::gy008},
-    {"medieval16 (timber framing)", tex::medieval16},
-    {"medieval19 (stone wall)", tex::medieval19},
-    {"medieval21 (roof tiles)", tex::medieval21},
-    {"medieval22 (plaster)", tex::medieval22},
-    {"con006 (concrete and steel)", tex::con006},
-    {"windows", tex::windows},
-    {"crate", tex::crate},
-    {"detail01", tex::detail01},
-    {"detail02", tex::detail02},
-    {"flat fills", tex::flats},
-    {"pointlight", tex::pointlight},
-    {"noise", tex::noise},
-    {"color_map", tex::colorMap},
-    {"stars_color_lut", tex::starsColorLut},
-    {"decaylut", tex::decayLut},
-    {"cubemaps/viruslight", tex::viruslight},
-    {"hos_gradient", tex::hosGradient},
-    {"skyline", tex::skyline},
-    {"credits", tex::credits},
-    {"endtext", tex::endtext},
-    {"loading picture", tex::loading},
+    {"gy008 (paving setts)", tools::tex::gy008},
+    {"medieval16 (timber framing)", tools::tex::medieval16},
+    {"medieval19 (stone wall)", tools::tex::medieval19},
+    {"medieval21 (roof tiles)", tools::tex::medieval21},
+    {"medieval22 (plaster)", tools::tex::medieval22},
+    {"con006 (concrete and steel)", tools::tex::con006},
+    {"windows", tools::tex::windows},
+    {"crate", tools::tex::crate},
+    {"detail01", tools::tex::detail01},
+    {"detail02", tools::tex::detail02},
+    {"flat fills", tools::tex::flats},
+    {"pointlight", tools::tex::pointlight},
+    {"noise", tools::tex::noise},
+    {"color_map", tools::tex::colorMap},
+    {"stars_color_lut", tools::tex::starsColorLut},
+    {"decaylut", tools::tex::decayLut},
+    {"cubemaps/viruslight", tools::tex::viruslight},
+    {"hos_gradient", tools::tex::hosGradient},
+    {"skyline", tools::tex::skyline},
+    {"credits", tools::tex::credits},
+    {"endtext", tools::tex::endtext},
+    {"loading picture", tools::tex::loading},
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <data dir>\n", argv[0]);
         return 2;
     }
-    tex::Output out(argv[1]);
+    tools::tex::Output out(argv[1]);
     const auto start = std::chrono::steady_clock::now();
     const int count = int(sizeof(steps) / sizeof(steps[0]));
     for (int i = 0; i < count; ++i) {

@@ -1,12 +1,13 @@
 #version 330 core
 // A particle's whole life comes from its record and the scene time: it flies from its start
 // position along its velocity, slowed by drag (so it travels at most |velocity| / drag), flares
-// up at birth, cools from white to its tint and fades out by its death. The size (record float
-// 9) is the sprite's diameter in centimetres; it also tells the two scenes apart: the intro's
-// worm trails (24) glow bio-green, the clock's sparks (12) cyan.
-in vec3 POSITION; // start position
+// up at birth, cools from white to its tint and fades out by its death. The record's size is
+// the sprite's diameter in centimetres; it also tells the two scenes apart: the intro's worm
+// trails (24) glow bio-green, the clock's sparks (12) cyan. The attributes are the record's
+// fields (ParticleRecord); COLOR (phase, speed, spare) is the rain's and goes unread here.
+in vec3 POSITION; // position: where the particle starts
 in vec3 NORMAL;   // velocity
-in vec3 TANGENT;  // size, birth time, death time
+in vec3 TANGENT;  // size, birth, death
 
 out Particle {
     vec3 centre;  // view space

@@ -3,11 +3,11 @@
 // cluster of drops: each starts at the record's position (48 up) plus its own offset, falls along
 // the record's velocity (down, with a little drift) at the record's speed, and wraps back to the
 // top each time it has fallen the whole height, for as long as the record lives. Sizes are
-// centimetres.
-in vec3 POSITION; // where the cluster starts, at the top
-in vec3 NORMAL;   // direction of fall per unit of height: (drift x, -1, drift z)
-in vec3 COLOR;    // phase (height already fallen at birth), speed (per beat), 0
-in vec3 TANGENT;  // size, birth time, death time
+// centimetres. The attributes are the record's fields (ParticleRecord), three to each.
+in vec3 POSITION; // position: where the cluster starts, at the top
+in vec3 NORMAL;   // velocity: direction of fall per unit of height, (drift x, -1, drift z)
+in vec3 COLOR;    // phase (height already fallen at birth), speed (per beat), spare (0)
+in vec3 TANGENT;  // size, birth, death (times in beats)
 
 out Record {
     vec3 top;

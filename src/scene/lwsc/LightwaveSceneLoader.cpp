@@ -85,7 +85,8 @@ class SceneReader {
 public:
     SceneReader(const char* text, size_t size, float timeScale, const std::string& sourceName,
                 std::vector<SceneItem>& items, std::map<int32_t, int32_t>& itemIndexById)
-        : lines(text, size), timeFactor(timeScale * oneSixtieth), sourceName(sourceName),
+        : lines(text, size), timeFactor(LightwaveSceneLoader::keyTimeFactor(timeScale)),
+          sourceName(sourceName),
           items(items), itemIndexById(itemIndexById)
     {
     }
@@ -422,6 +423,8 @@ bool SceneReader::truncated(int firstLine)
 } // namespace
 
 LightwaveSceneLoader::LightwaveSceneLoader(float timeScale) : timeScale(timeScale) {}
+
+float LightwaveSceneLoader::keyTimeFactor(float timeScale) { return timeScale * oneSixtieth; }
 
 LightwaveSceneLoader::~LightwaveSceneLoader() = default;
 

@@ -28,6 +28,11 @@ enum SceneItemKind : int32_t {
     ItemNone = 5, // no item-creating keyword set it (never seen after open)
 };
 
+// The time scale of every part's scene file ("data/scenes/<name>.lwz"): the file's key times are
+// seconds, and read at this scale they come out in beats (seconds · 100 / 60). The parts read
+// their files with it; the content tools write theirs for it.
+constexpr float sceneTimeScale = 100.0f;
+
 // Channels 0..2 position x, y, z; 3..5 heading, pitch, bank (radians); 6..8 scale x, y, z.
 enum : int32_t { ChannelSlots = 9 };
 
@@ -69,8 +74,10 @@ struct SceneItem {
 
 class LightwaveSceneLoader : public Object {
 public:
-    // Key times in the file are seconds; they are stored as seconds · timeScale / 60.
+    // Key times in the file are seconds; they are stored as seconds · timeScale / 60, computed
+    // in float as seconds · keyTimeFactor(timeScale).
     explicit LightwaveSceneLoader(float timeScale);
+    static float keyTimeFactor(float timeScale);
     ~LightwaveSceneLoader() override;
 
     // Reads the file through zlib (plain or gzip). On false the item list is empty.

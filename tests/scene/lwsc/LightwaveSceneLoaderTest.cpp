@@ -703,7 +703,7 @@ std::vector<DrawRange> threeParts()
     for (int i = 0; i < 3; ++i) {
         parts[i].firstIndex = 100 * i;
         parts[i].indexCount = 30 + i;
-        parts[i].primitive = 4;
+        parts[i].primitive = PrimitiveTriangles;
     }
     return parts;
 }

@@ -1,25 +1,33 @@
-// halcyon-intro-preview: frames of the intro as its scene file and cache lay it out, for
+// halcyon-preview: frames of a part's scene as its scene file and cache lay it out, for
 // reviewing shots before the part draws them: the built data/ read back through the engine's
-// scene loader, cameras, envelopes and mesh loader; the town, the placed buildings and props
-// drawn forward with their diffuse textures under the scene's point, spot and directional
-// lights (the deferred lights' falloff), the skyline behind, worms as green lines eight beats
-// long. Exposure, camera choice and cuts come from intro.dat.
-// Usage: halcyon-intro-preview <data dir> <out dir> <beat> [<beat>...]   (needs a display)
+// scene loader, cameras, envelopes, cache preamble and mesh loader; the town, the placed
+// buildings and every prop the file places ("<mesh>.lwo" items naming a generated mesh) drawn
+// forward with their diffuse textures under the scene's point, spot and directional lights (the
+// deferred lights' falloff), the skyline behind, worms (nulls named "Worm..") as green lines
+// eight beats long. Exposure, camera choice and cuts come from the part's cache.
+// Usage: halcyon-preview <scene name> <data dir> <out dir> <beat> [<beat>...]   (needs a
+// display); the names are the scene table's (halcyon-content writes them), e.g. "intro".
 #include "ImageWriter.h"
-#include "scene/lwsc/LightwaveSceneLoader.h"
 #include "ReviewGL.h"
+#include "SceneAuthoring.h"
+#include "TownMeshes.h"
 #include "core/Matrix.h"
 #include "core/Stream.h"
-#include "post/BlitEngine.h"
+#include "post/CachePreamble.h"
 #include "rend/RAWMeshLoader.h"
 #include "scene/Camera.h"
 #include "scene/Envelope.h"
+#include "scene/TextureSets.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace tools;
 
 namespace {
 
@@ -92,9 +100,14 @@ struct Model {
     std::vector<std::vector<float>> placements; // row-major matrices
 };
 
-bool loadModel(const std::string& dataDir, const std::string& name,
-               const std::vector<std::string>& sets, Model& model)
+// The mesh with the texture sets of the mesh table.
+bool loadModel(const std::string& dataDir, const std::string& name, Model& model)
 {
+    const MeshAsset* asset = findMeshAsset(name);
+    if (!asset) {
+        std::fprintf(stderr, "no mesh %s in the mesh table\n", name.c_str());
+        return false;
+    }
     RAWMeshLoader loader;
     const Ref<SoftwareMesh> mesh = loader.loadSoftware(dataDir + "/models/" + name + ".rmzh");
     if (!mesh) {
@@ -127,7 +140,7 @@ bool loadModel(const std::string& dataDir, const std::string& name,
     }
     model.indexSize = 4;
     model.ranges = mesh->bins;
-    for (const std::string& set : sets)
+    for (const std::string& set : asset->textureSets)
         model.textures.push_back(loadDiffuse(dataDir, set));
     return true;
 }
@@ -150,24 +163,28 @@ std::vector<float> itemMatrix(const LightwaveSceneLoader& loader, const SceneIte
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <data dir> <out dir> <beat> [<beat>...]\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s <scene name> <data dir> <out dir> <beat> [<beat>...]\n",
+                     argv[0]);
         return 2;
     }
-    const std::string dataDir = argv[1], outDir = argv[2];
-    LightwaveSceneLoader loader(100.0f);
-    if (!loader.open(dataDir + "/scenes/intro.lwz")) {
-        std::fprintf(stderr, "cannot read the intro's scene file\n");
+    const std::string name = argv[1], dataDir = argv[2], outDir = argv[3];
+    if (!findSceneAsset(name)) {
+        std::fprintf(stderr, "no scene %s in the scene table\n", name.c_str());
+        return 2;
+    }
+    LightwaveSceneLoader loader(sceneTimeScale);
+    if (!loader.open(sceneFilePath(dataDir, name))) {
+        std::fprintf(stderr, "cannot read the scene file of %s\n", name.c_str());
         return 1;
     }
     InputStream cache;
-    Ref<Envelope> cameraSelect = new Envelope(), exposure = new Envelope();
-    Ref<BlitEngine> blit = new BlitEngine();
-    if (!cache.open(dataDir + "/intro.dat") || !blit->read(cache) || !cameraSelect->read(cache)
-        || !cache.skip(8) || !exposure->read(cache)) {
-        std::fprintf(stderr, "cannot read the intro's cache\n");
+    CachePreamble preamble;
+    if (!cache.open(cacheFilePath(dataDir, name)) || !preamble.read(cache)) {
+        std::fprintf(stderr, "cannot read the cache of %s\n", name.c_str());
         return 1;
     }
+    const Ref<Envelope> cameraSelect = preamble.cameraSelect, exposure = preamble.exposure;
 
     ReviewContext review;
     if (!review.open("preview"))
@@ -175,45 +192,57 @@ int main(int argc, char** argv)
     const GLuint program = reviewProgram(vertexSource, fragmentSource);
     offscreenTarget(width, height);
 
-    // The town, the buildings where the file places them, the props, the skyline.
+    // The town, the buildings where the file places them, the props, then the skyline.
     const std::vector<SceneItem>& items = loader.getItems();
-    std::vector<Model> models(8);
+    std::vector<Model> models(5);
     const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    bool ok = loadModel(dataDir, "scene",
-                        {"gy008", "medieval19", "medieval19", "medieval21", "medieval22", "con006"},
-                        models[0]);
+    bool ok = loadModel(dataDir, "scene", models[0]);
     models[0].placements.push_back(identity);
-    const std::vector<std::string> buildingSets[4] = {
-        {"gy008", "con006", "con006", "medieval19", "medieval16", "windows", "medieval16"},
-        {"gy008", "medieval19", "medieval16", "windows"},
-        {"medieval19", "medieval16", "windows"},
-        {"gy008", "medieval19", "medieval16", "windows"}};
     for (int k = 1; k <= 4; ++k) {
         const std::string kind = std::to_string(k);
-        ok = ok && loadModel(dataDir, "building" + kind, buildingSets[k - 1], models[size_t(k)]);
+        ok = ok && loadModel(dataDir, "building" + kind, models[size_t(k)]);
         for (const SceneItem& item : items)
             if (item.layer == 1 && item.source.find("Building" + kind) != std::string::npos)
                 models[size_t(k)].placements.push_back(itemMatrix(loader, item, 0));
     }
-    ok = ok && loadModel(dataDir, "screens", {"con006", "con006", "credits"}, models[5]);
-    ok = ok && loadModel(dataDir, "pinne", {"con006"}, models[6]);
-    ok = ok && loadModel(dataDir, "skyline", {"skyline"}, models[7]);
+    // Props: object layers named after a generated mesh ("screens.lwo"), one model per mesh
+    // with a placement per item.
+    const std::string extension = ".lwo";
+    std::vector<std::string> propNames;
     for (const SceneItem& item : items) {
-        if (item.name == "screens.lwo")
-            models[5].placements.push_back(itemMatrix(loader, item, 0));
-        if (item.name == "pinne.lwo")
-            models[6].placements.push_back(itemMatrix(loader, item, 0));
+        if (item.itemKind != ItemObjectLayer || item.name.size() <= extension.size()
+            || item.name.compare(item.name.size() - extension.size(), extension.size(), extension)
+                != 0)
+            continue;
+        const std::string mesh = item.name.substr(0, item.name.size() - extension.size());
+        if (!findMeshAsset(mesh) || mesh == "skyline" || !townTextureSets(mesh).empty())
+            continue;
+        const auto known = std::find(propNames.begin(), propNames.end(), mesh);
+        if (known == propNames.end()) {
+            propNames.push_back(mesh);
+            models.emplace_back();
+            ok = ok && loadModel(dataDir, mesh, models.back());
+            models.back().placements.push_back(itemMatrix(loader, item, 0));
+        } else {
+            models[5 + size_t(known - propNames.begin())].placements.push_back(
+                itemMatrix(loader, item, 0));
+        }
     }
+    const size_t litModels = models.size();
+    models.emplace_back();
+    ok = ok && loadModel(dataDir, "skyline", models.back());
+    Model& skyline = models.back();
     if (!ok)
         return 1;
 
     Ref<Group> anchor = new Group();
     std::vector<Ref<Camera>> cameras;
     loader.createCameras(anchor.get(), cameras, 34.0f, 0.1f, 512.0f);
-    std::printf("[preview] %zu cameras, %zu items\n", cameras.size(), items.size());
+    std::printf("[preview] %s: %zu cameras, %zu items, %zu props\n", name.c_str(), cameras.size(),
+                items.size(), propNames.size());
 
     int failures = 0;
-    for (int a = 3; a < argc; ++a) {
+    for (int a = 4; a < argc; ++a) {
         const float beat = float(std::atof(argv[a]));
         const int index = std::max(
             0, std::min(int(cameras.size()) - 1, int(std::floor(cameraSelect->evaluate(beat)))));
@@ -270,25 +299,25 @@ int main(int argc, char** argv)
         // The skyline round the camera, unlit, behind everything.
         const float eye[3] = {camera.transform.worldPosition[0], camera.transform.worldPosition[1],
                               camera.transform.worldPosition[2]};
-        models[7].placements = {{1, 0, 0, eye[0], 0, 1, 0, eye[1], 0, 0, 1, eye[2], 0, 0, 0, 1}};
+        skyline.placements = {{1, 0, 0, eye[0], 0, 1, 0, eye[1], 0, 0, 1, eye[2], 0, 0, 0, 1}};
         glUniform1i(unlit, 1);
         glUniform3f(flat, -1, 0, 0);
         glDepthMask(GL_FALSE);
-        draw(models[7]);
+        draw(skyline);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         glUniform1i(unlit, 0);
-        for (int m = 0; m < 7; ++m)
-            draw(models[size_t(m)]);
+        for (size_t m = 0; m < litModels; ++m)
+            draw(models[m]);
 
-        // Worms: their last eight beats of path, in green, drawn unlit.
+        // Worms: their last eight beats of path, in green, drawn unlit, while the path lasts.
         std::vector<float> lines;
         for (const SceneItem& item : items) {
             if (item.name.find("Worm") == std::string::npos || !item.channels[0])
                 continue;
             const Envelope& x = *item.channels[0];
             const float start = x.getFirstKey()->time, end = x.getLastKey()->time;
-            if (beat < start || beat > end || beat > 64)
+            if (beat < start || beat > end)
                 continue;
             for (float t = std::max(start, beat - 8); t + 0.02f <= beat; t += 0.02f)
                 for (float s : {t, t + 0.02f})

@@ -1,0 +1,22 @@
+// PartTable: the rows, in song order; each part's span ends where the next one's begins.
+#include "parts/PartTable.h"
+
+#include "parts/Intro.h"
+
+namespace {
+
+template <class PartClass>
+DemoScene* create()
+{
+    return new PartClass();
+}
+
+} // namespace
+
+const std::vector<PartRow>& partTable()
+{
+    static const std::vector<PartRow> rows = {
+        {"Intro", "intro", create<Intro>, 0.0f, 100.0f},
+    };
+    return rows;
+}

@@ -20,7 +20,6 @@
 
 namespace {
 
-const float cameraFieldOfView = 34.0f, cameraNear = 0.1f, cameraFar = 512.0f;
 const char* const townProgramName = "qlx/geometry_dot3";
 
 } // namespace
@@ -29,12 +28,12 @@ DemoScene::DemoScene(const std::string& name) : sceneName(name) {}
 
 std::string DemoScene::sceneFile(const std::string& name)
 {
-    return "data/scenes/" + name + ".lwz";
+    return sceneFilePath("data", name);
 }
 
 std::string DemoScene::cacheFile(const std::string& name)
 {
-    return "data/" + name + ".dat";
+    return cacheFilePath("data", name);
 }
 
 DemoScene::~DemoScene()
@@ -144,7 +143,8 @@ Ref<Scene> DemoScene::createScene()
     // Held by its scene from the start, so a set-up that fails half-way frees what it built.
     Ref<Scene> built = new Scene(root.get());
     cameras.clear();
-    if (!loader->createCameras(root.get(), cameras, cameraFieldOfView, cameraNear, cameraFar)
+    if (!loader->createCameras(root.get(), cameras, sceneCameraFieldOfView, sceneCameraNear,
+                               sceneCameraFar)
         || cameras.empty()) {
         log("the scene file has no camera");
         return nullptr;

@@ -16,16 +16,6 @@ float texelHeight(const Framebuffer* target)
     return target->height > 0 ? 1.0f / target->height : 0.0f;
 }
 
-BlendState additiveBlend()
-{
-    BlendState blend;
-    blend.enabled = true;
-    blend.sourceColor = BlendOne;
-    blend.destinationColor = BlendOne;
-    blend.drawBufferMask = 1;
-    return blend;
-}
-
 const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 } // namespace
 
@@ -111,7 +101,7 @@ void LightStreaksEngine::render(Device& device, const SamplerSets& samplerSets, 
 {
     const int32_t passes = count + (count % 2 != 0 ? 1 : 0);
     const BlendState opaque;
-    const BlendState additive = additiveBlend();
+    const BlendState additive = additiveBlendState();
     // Cleared to black explicitly: the device's clear colour is whatever the scene left there,
     // and the additive draws must start from nothing.
     static const float black[4] = {0, 0, 0, 0};

@@ -5,6 +5,7 @@
 #include "SceneAuthoring.h"
 #include "TownLayout.h"
 #include "TownMeshes.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
 #include "rend/Device.h"
 #include "rend/RAWMeshLoader.h"
 #include "support/GLTestContext.h"

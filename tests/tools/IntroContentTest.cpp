@@ -142,7 +142,8 @@ protected:
     };
     static void readShots(Shots& shots)
     {
-        ASSERT_TRUE(loader->createCameras(shots.anchor.get(), shots.cameras, 34.0f, 0.1f, 512.0f));
+        ASSERT_TRUE(loader->createCameras(shots.anchor.get(), shots.cameras, sceneCameraFieldOfView,
+                                          sceneCameraNear, sceneCameraFar));
         for (const Ref<Camera>& c : shots.cameras)
             c->setAspect(16.0f / 9.0f);
         InputStream in;

@@ -237,7 +237,8 @@ int main(int argc, char** argv)
 
     Ref<Group> anchor = new Group();
     std::vector<Ref<Camera>> cameras;
-    loader.createCameras(anchor.get(), cameras, 34.0f, 0.1f, 512.0f);
+    loader.createCameras(anchor.get(), cameras, sceneCameraFieldOfView, sceneCameraNear,
+                         sceneCameraFar);
     std::printf("[preview] %s: %zu cameras, %zu items, %zu props\n", name.c_str(), cameras.size(),
                 items.size(), propNames.size());
 

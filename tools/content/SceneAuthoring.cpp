@@ -54,14 +54,4 @@ const SceneAsset* findSceneAsset(const std::string& name)
     return nullptr;
 }
 
-std::string sceneFilePath(const std::string& dataDir, const std::string& name)
-{
-    return dataDir + "/scenes/" + name + ".lwz";
-}
-
-std::string cacheFilePath(const std::string& dataDir, const std::string& name)
-{
-    return dataDir + "/" + name + ".dat";
-}
-
 } // namespace tools

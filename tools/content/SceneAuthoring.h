@@ -60,9 +60,4 @@ const std::vector<SceneAsset>& sceneAssets();
 // The table's row for a name, null when there is none.
 const SceneAsset* findSceneAsset(const std::string& name);
 
-// Where a part's files lie in the data directory, as the parts read them: "scenes/<name>.lwz"
-// and "<name>.dat".
-std::string sceneFilePath(const std::string& dataDir, const std::string& name);
-std::string cacheFilePath(const std::string& dataDir, const std::string& name);
-
 } // namespace tools

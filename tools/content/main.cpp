@@ -7,6 +7,7 @@
 #include "SceneAuthoring.h"
 #include "TownHeights.h"
 #include "TownMeshes.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
 
 #include <algorithm>
 #include <chrono>

@@ -545,3 +545,13 @@ int32_t LightwaveSceneLoader::findItem(const std::string& name) const
             return static_cast<int32_t>(i);
     return -1;
 }
+
+std::string sceneFilePath(const std::string& dataDirectory, const std::string& name)
+{
+    return dataDirectory + "/scenes/" + name + ".lwz";
+}
+
+std::string cacheFilePath(const std::string& dataDirectory, const std::string& name)
+{
+    return dataDirectory + "/" + name + ".dat";
+}

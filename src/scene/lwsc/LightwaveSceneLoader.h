@@ -32,6 +32,11 @@ enum SceneItemKind : int32_t {
 // seconds, and read at this scale they come out in beats (seconds · 100 / 60). The parts read
 // their files with it; the content tools write theirs for it.
 constexpr float sceneTimeScale = 100.0f;
+// The cameras of every part's scene file: vertical field of view in degrees, near and far plane.
+constexpr float sceneCameraFieldOfView = 34.0f, sceneCameraNear = 0.1f, sceneCameraFar = 512.0f;
+// A part's files in a content set: "<data>/scenes/<name>.lwz" and "<data>/<name>.dat".
+std::string sceneFilePath(const std::string& dataDirectory, const std::string& name);
+std::string cacheFilePath(const std::string& dataDirectory, const std::string& name);
 
 // Channels 0..2 position x, y, z; 3..5 heading, pitch, bank (radians); 6..8 scale x, y, z.
 enum : int32_t { ChannelSlots = 9 };

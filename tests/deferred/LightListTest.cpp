@@ -102,6 +102,7 @@ TEST(LightListTest, SortAndRangesByKindWithShadowCastersLast)
         EXPECT_EQ(names(lights), c.sorted);
         EXPECT_EQ(ints(kindStart), c.kindStart);
         EXPECT_EQ(ints(firstShadowed), c.firstShadowed);
+        unlinkTree(root.get()); // no scene here to break the parent/child cycles
     }
 }
 
@@ -125,6 +126,7 @@ TEST(LightListTest, CollectsEveryLightDepthFirstEnabledOrNot)
     EXPECT_EQ(lights[1], m1.get());
     EXPECT_EQ(lights[2], s2.get());
     EXPECT_TRUE(collectLights(nullptr).empty());
+    unlinkTree(root.get());
 }
 
 TEST(LightListTest, RecordsByKindInViewSpace)

@@ -32,6 +32,7 @@ const int frameWidth = 640, frameHeight = 360;
 // culling), centred on the camera before every frame; then the forward burst, shown only for
 // its own draw so the G-buffer pass never sees it.
 struct TownScene : DeferredScene {
+    ~TownScene() override { unlinkTree(skyline.get()); } // outside the graph: ours to unlink
     Ref<Scene> createScene() override { return built; }
 
     void update(float time, float frameTime) override

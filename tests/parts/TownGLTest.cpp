@@ -190,6 +190,7 @@ TEST(TownGLTest, MissingContentLogsByNameAndNeverCrashes)
     EXPECT_EQ(buildSkyline(parent.get(), coefficients, texel).get(), nullptr);
     EXPECT_NE(world.gl.logText().find("buildSkyline: missing mesh skyline"), std::string::npos);
     EXPECT_EQ(children(parent.get()).size(), 4u);
+    unlinkTree(parent.get()); // no scene here to break the parent/child cycles
 }
 
 TEST(TownGLTest, SkylineMaterialBindsItsInputsAndFollowsTheCamera)
@@ -227,6 +228,7 @@ TEST(TownGLTest, SkylineMaterialBindsItsInputsAndFollowsTheCamera)
         EXPECT_EQ(draw->transform.worldMatrix[11], eye[2]);
     }
     EXPECT_EQ(world.gl.logText().find("missing"), std::string::npos) << world.gl.logText();
+    unlinkTree(overlay.get());
 }
 
 TEST(TownGLTest, BothTownProgramsBuildCleanOnTheOldestContext)

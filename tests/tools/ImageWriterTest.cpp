@@ -129,7 +129,8 @@ TEST(ImageWriterTest, NormalMapsTiltTowardsRisingHeightAsPlusVAndPlusU)
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 field.at(x, y)[0] = c.height(x, y);
-        const float* n = tex::normalMap(field, 4.0f).at(4, 4);
+        const tex::Raster normals = tex::normalMap(field, 4.0f); // n points into it
+        const float* n = normals.at(4, 4);
         auto sign = [](float v) { return v > 0.5f + 1e-4f ? 1 : v < 0.5f - 1e-4f ? -1 : 0; };
         // A slope faces away from its rise: height rising up the image (+V) faces -V.
         EXPECT_EQ(sign(n[0]), c.redSign);

@@ -761,6 +761,7 @@ TEST(LightwaveSceneLoaderTest, ObjectRangeBuildsItems19To35UnderTheirParents)
     }
     EXPECT_EQ(dissolving, 1);
     EXPECT_EQ(moving, 1);
+    unlinkTree(root.get()); // no scene here to break the parent/child cycles
 }
 
 // ---------------------------------------------------------------------------------------------

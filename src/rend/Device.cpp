@@ -48,12 +48,6 @@ static_assert(std::size(stencilOperations) == StencilDecrementWrap + 1, "stencil
 static_assert(std::size(frontFaces) == FrontFaceCounterClockwise + 1, "front face rows");
 static_assert(std::size(cullFaces) == CullFrontAndBack + 1, "cull face rows");
 static_assert(std::size(polygonOffsetModes) == PolygonOffsetPoint + 1, "polygon offset rows");
-const char* const standardMatrixNames[StandardMatrixCount] = {
-    "ProjectionMatrix", "ProjectionMatrixInverse", "ModelViewMatrix", "ModelViewMatrixInverse",
-    "ModelViewProjectionMatrix", "ModelViewProjectionMatrixInverse", "ViewMatrix",
-    "ViewMatrixInverse", "TextureMatrix", "WorldMatrix", "ShadowMatrix", "NormalMatrix",
-    "NormalMatrixInverse", "WorldNormalMatrix", "ViewNormalMatrix",
-};
 
 // Out-of-range indices come from files; they map to the table's first entry rather than past
 // its end.
@@ -80,11 +74,6 @@ GLenum stencilOperationToGL(int32_t operation) { return lookup(stencilOperations
 GLenum frontFaceToGL(int32_t face) { return lookup(frontFaces, face); }
 GLenum cullFaceToGL(int32_t face) { return lookup(cullFaces, face); }
 GLenum polygonOffsetModeToGL(int32_t mode) { return lookup(polygonOffsetModes, mode); }
-
-const char* standardMatrixName(int32_t index)
-{
-    return (index >= 0 && index < StandardMatrixCount) ? standardMatrixNames[index] : "";
-}
 
 Device::Device()
 {
@@ -170,14 +159,14 @@ void Device::uploadGlobalMatrices()
     for (int32_t index : {ProjectionMatrix, ProjectionMatrixInverse, TextureMatrix, ShadowMatrix}) {
         if (!(bits & (1u << index)))
             continue;
-        const UniformInfo* uniform = program->findUniform(standardMatrixNames[index]);
+        const UniformInfo* uniform = program->findUniform(standardMatrixName(index));
         if (!uniform)
             continue;
         glUniformMatrix4fv(uniform->location, 1, GL_TRUE, matrices4[index]);
         CHECK_GL("Device::setProgram");
     }
     if (bits & (1u << ViewNormalMatrix)) {
-        if (const UniformInfo* uniform = program->findUniform(standardMatrixNames[ViewNormalMatrix])) {
+        if (const UniformInfo* uniform = program->findUniform(standardMatrixName(ViewNormalMatrix))) {
             glUniformMatrix3fv(uniform->location, 1, GL_TRUE, matrices3[ViewNormalMatrix - 11]);
             CHECK_GL("Device::setProgram");
         }
@@ -206,7 +195,7 @@ void Device::setMatrix4(const float* matrix, int32_t index)
     std::memcpy(matrices4[index], matrix, sizeof(matrices4[index]));
     // With no program bound the slot is only stored; the next setProgram uploads what it needs.
     if (currentProgram && (currentProgram->standardUniformBits & (1u << index)))
-        currentProgram->setUniformMatrix4fv(standardMatrixNames[index], matrices4[index]);
+        currentProgram->setUniformMatrix4fv(standardMatrixName(index), matrices4[index]);
 }
 
 void Device::setMatrix3(const float* matrix, int32_t index)
@@ -215,7 +204,7 @@ void Device::setMatrix3(const float* matrix, int32_t index)
         return;
     std::memcpy(matrices3[index - NormalMatrix], matrix, sizeof(matrices3[0]));
     if (currentProgram && (currentProgram->standardUniformBits & (1u << index)))
-        currentProgram->setUniformMatrix3fv(standardMatrixNames[index],
+        currentProgram->setUniformMatrix3fv(standardMatrixName(index),
                                             matrices3[index - NormalMatrix]);
 }
 

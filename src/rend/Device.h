@@ -111,16 +111,6 @@ struct RasterizerState {
     float polygonOffsetUnits = 0.0f;
 };
 
-// The standard matrix uniforms; the index is the program's bit and the device's slot.
-enum StandardMatrix : int32_t {
-    ProjectionMatrix = 0, ProjectionMatrixInverse, ModelViewMatrix, ModelViewMatrixInverse,
-    ModelViewProjectionMatrix, ModelViewProjectionMatrixInverse, ViewMatrix, ViewMatrixInverse,
-    TextureMatrix, WorldMatrix, ShadowMatrix,
-    NormalMatrix = 11, NormalMatrixInverse, WorldNormalMatrix, ViewNormalMatrix,
-    StandardMatrixCount = 15,
-};
-const char* standardMatrixName(int32_t index);
-
 // Set by the device when the driver's vendor is not NVIDIA.
 extern bool nonNvidiaDriver;
 

@@ -14,6 +14,17 @@
 #include <string_view>
 #include <vector>
 
+// The standard matrix uniforms a program may declare, found by name when it is reflected; the
+// index is the program's bit and the device's slot. "" for an index out of range.
+enum StandardMatrix : int32_t {
+    ProjectionMatrix = 0, ProjectionMatrixInverse, ModelViewMatrix, ModelViewMatrixInverse,
+    ModelViewProjectionMatrix, ModelViewProjectionMatrixInverse, ViewMatrix, ViewMatrixInverse,
+    TextureMatrix, WorldMatrix, ShadowMatrix,
+    NormalMatrix = 11, NormalMatrixInverse, WorldNormalMatrix, ViewNormalMatrix,
+    StandardMatrixCount = 15,
+};
+const char* standardMatrixName(int32_t index);
+
 class Sampler;
 
 struct SamplerInfo {

@@ -4,13 +4,28 @@
 #include "rend/Program.h"
 
 #include "core/Log.h"
-#include "rend/Device.h"
 #include "rend/DeviceError.h"
 
 #include <algorithm>
 #include <vector>
 
 static const char* const sourceUnit = "src/rend/Program";
+
+namespace {
+
+const char* const standardMatrixNames[StandardMatrixCount] = {
+    "ProjectionMatrix", "ProjectionMatrixInverse", "ModelViewMatrix", "ModelViewMatrixInverse",
+    "ModelViewProjectionMatrix", "ModelViewProjectionMatrixInverse", "ViewMatrix",
+    "ViewMatrixInverse", "TextureMatrix", "WorldMatrix", "ShadowMatrix", "NormalMatrix",
+    "NormalMatrixInverse", "WorldNormalMatrix", "ViewNormalMatrix",
+};
+
+} // namespace
+
+const char* standardMatrixName(int32_t index)
+{
+    return (index >= 0 && index < StandardMatrixCount) ? standardMatrixNames[index] : "";
+}
 
 namespace {
 

@@ -1,45 +1,38 @@
 // The common part of every post effect: the two targets, the full-screen quad shared by all
-// effects and blit engines, and the pass helper. The quad is tracked by a plain pointer and a
-// count of the effects and engines holding it; the last of them clears the pointer (a static
-// counting handle would keep a GL buffer past its context). Others may still hold the buffer —
-// the device keeps the last vertex buffer it drew — so the buffer's own count cannot tell.
+// effects and blit engines, and the pass helper. The quad sits in a counted slot of the effects
+// and engines holding it (a static counting handle would keep a GL buffer past its context);
+// the last of them empties the slot and the buffer goes with its last handle — the device may
+// still hold it as the last vertex buffer it drew.
 #include "post/MultiPassEngine.h"
 
+#include "core/SharedSlot.h"
+
 namespace {
-VertexBuffer* sharedQuadBuffer = nullptr;
-int32_t sharedQuadHolders = 0;
+SharedSlot<VertexBuffer> quadSlot;
 
 const float quadVertices[8] = {1, 1, 0, 1, 1, 0, 0, 0};
 } // namespace
 
-VertexBuffer* MultiPassEngine::sharedQuad() { return sharedQuadBuffer; }
+VertexBuffer* MultiPassEngine::sharedQuad() { return quadSlot.get(); }
 
 Ref<VertexBuffer> MultiPassEngine::acquireQuad()
 {
-    if (sharedQuadBuffer) {
-        ++sharedQuadHolders;
-        return Ref<VertexBuffer>(sharedQuadBuffer);
-    }
-    Ref<VertexBuffer> quad(new VertexBuffer());
-    quad->stride = 8;
-    quad->addAttribute(SemanticPosition, 0, 2);
-    if (!quad->create())
-        return nullptr;
-    quad->bind();
-    const bool filled = quad->bufferData(StaticDraw, sizeof(quadVertices), quadVertices);
-    quad->unbind();
-    if (!filled)
-        return nullptr;
-    sharedQuadBuffer = quad.get();
-    sharedQuadHolders = 1;
-    return quad;
+    return quadSlot.acquire([]() -> Ref<VertexBuffer> {
+        Ref<VertexBuffer> quad(new VertexBuffer());
+        quad->stride = 8;
+        quad->addAttribute(SemanticPosition, 0, 2);
+        if (!quad->create())
+            return nullptr;
+        quad->bind();
+        const bool filled = quad->bufferData(StaticDraw, sizeof(quadVertices), quadVertices);
+        quad->unbind();
+        return filled ? quad : nullptr;
+    });
 }
 
 void MultiPassEngine::releaseQuad(Ref<VertexBuffer>& handle)
 {
-    if (handle && handle.get() == sharedQuadBuffer && --sharedQuadHolders == 0)
-        sharedQuadBuffer = nullptr;
-    handle.reset();
+    quadSlot.release(handle, [](VertexBuffer&) {});
 }
 
 MultiPassEngine::~MultiPassEngine() { terminate(); }

@@ -5,8 +5,11 @@
 
 #include <GL/glew.h>
 
-// 0 primitives generated, 1 transform feedback primitives written, 2 samples passed,
-// 3 any samples passed, 4 time elapsed.
+// The query types, in the order of the type table.
+enum QueryType : int32_t {
+    QueryPrimitivesGenerated = 0, QueryTransformFeedbackPrimitivesWritten, QuerySamplesPassed,
+    QueryAnySamplesPassed, QueryTimeElapsed,
+};
 GLenum queryTypeToGL(int32_t type);
 
 class Query : public Object {

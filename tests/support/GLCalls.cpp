@@ -154,6 +154,7 @@ COUNTED_ANSWER(MapBufferRange, PFNGLMAPBUFFERRANGEPROC, void*,
 COUNTED_ANSWER(UnmapBuffer, PFNGLUNMAPBUFFERPROC, GLboolean, (GLenum a), (a))
 COUNTED(BufferData, PFNGLBUFFERDATAPROC, (GLenum a, GLsizeiptr b, const void* c, GLenum d),
         (a, b, c, d))
+COUNTED(DeleteBuffers, PFNGLDELETEBUFFERSPROC, (GLsizei a, const GLuint* b), (a, b))
 COUNTED(BufferSubData, PFNGLBUFFERSUBDATAPROC, (GLenum a, GLintptr b, GLsizeiptr c, const void* d),
         (a, b, c, d))
 } // namespace
@@ -193,4 +194,5 @@ void GLCalls::install()
     INSTALL(UnmapBuffer)
     INSTALL(BufferData)
     INSTALL(BufferSubData)
+    INSTALL(DeleteBuffers)
 }

@@ -1,0 +1,31 @@
+// One cube per record a voxel scape captured this frame: the cube mesh's range drawn instanced
+// with the scape's point count (the material's program fetches record gl_InstanceID from the
+// scape's texture view), a single ranged draw for one record, nothing for none. One draw call
+// whatever the count. The clock, robot and tech parts each name their own.
+#pragma once
+
+#include "effects/VoxelScape.h"
+#include "scene/Model.h"
+
+class InstancedVoxels : public SubModel {
+public:
+    InstancedVoxels(const DrawRange& range, VoxelScape* scape) : SubModel(range), scape(scape) {}
+    void draw(Device* device, float time) override;
+
+    Ref<VoxelScape> scape;
+};
+
+class InstancedClockVoxels : public InstancedVoxels {
+public:
+    using InstancedVoxels::InstancedVoxels;
+};
+
+class InstancedZidovaVoxels : public InstancedVoxels {
+public:
+    using InstancedVoxels::InstancedVoxels;
+};
+
+class InstancedTechVoxels : public InstancedVoxels {
+public:
+    using InstancedVoxels::InstancedVoxels;
+};

@@ -121,10 +121,15 @@ void Scene::renderOne(Node* node)
 // Only the matrices the bound program declares are computed and sent.
 void Scene::setObjectMatrices(Device* device, Node* node)
 {
-    const uint32_t bits = device->currentProgram ? device->currentProgram->standardUniformBits : 0;
-    auto wants = [bits](int32_t index) { return (bits & (1u << index)) != 0; };
     const float* world = node->transform.worldMatrix;
     mat4Multiply(viewMatrix, world, modelViewMatrix);
+    setStandardMatrices(device, modelViewMatrix, world);
+}
+
+void Scene::setStandardMatrices(Device* device, const float* modelViewMatrix, const float* world)
+{
+    const uint32_t bits = device->currentProgram ? device->currentProgram->standardUniformBits : 0;
+    auto wants = [bits](int32_t index) { return (bits & (1u << index)) != 0; };
 
     float m4[16], mvp[16], m3[9], normalMatrix[9];
     if (wants(ModelViewMatrix))

@@ -26,6 +26,10 @@ public:
     // the last render: a part's overlay draws single effect nodes this way. Nothing before the
     // first render.
     void renderNode(Node* node);
+    // The object matrices the bound program declares, from a model-view and a world matrix
+    // (projection from the device): what a render sets before each drawable, for passes that
+    // draw nodes themselves.
+    static void setStandardMatrices(Device* device, const float* modelView, const float* world);
 
     Ref<Node> root;
     float viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -2,12 +2,18 @@
 // the last of them deletes once, with the context alive, even while a material still holds a
 // texture view; the cube drawable issues one draw whatever the count, none for no records.
 #include "effects/InstancedVoxels.h"
+#include "effects/VoxelCapture.h"
 #include "rend/Device.h"
+#include "rend/Registries.h"
 #include "support/GLCalls.h"
 #include "support/GLTestContext.h"
+#include "support/TrimmedContent.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,6 +112,108 @@ TEST(VoxelScapeGLTest, CubesDrawOnceWhateverTheCountAndNothingForNone)
     device->enableRasterization();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(gl.logText().find("GL_"), std::string::npos) << gl.logText();
+}
+
+// A unit square at height 0.3, its corner moved to (0.25, y, 0) by its world matrix, as two
+// triangles captured at 16 cells per unit: each of the 16 x 16 cells over it exactly once (the
+// diagonal shared by the triangles goes to one of them), every record the centre of the cell the
+// plane passes through (within half a cell of it) and the cell's width.
+TEST(VoxelScapeGLTest, ACapturedPlaneCoversEveryCellOnceWithinHalfACell)
+{
+    GLTestContext gl;
+    REQUIRE_GL_CONTEXT(gl);
+    ASSERT_TRUE(loadTrimmedContent(
+        HALCYON_DATA, 64, 64, [](const std::string& name) { return name == "qlx/voxelscape"; },
+        [](const std::string&) { return false; }, [](const std::string&) { return false; }))
+        << gl.logText();
+    VoxelCapture capture;
+    capture.program = programRegistry().find("qlx/voxelscape");
+    ASSERT_TRUE(capture.program) << gl.logText();
+
+    const float height = 0.3f;
+    const float corners[4][3] = {{0, height, 0}, {1, height, 0}, {1, height, 1}, {0, height, 1}};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    Ref<VertexBuffer> vertices = new VertexBuffer();
+    vertices->stride = 12;
+    vertices->addAttribute(SemanticPosition, 0, 3);
+    ASSERT_TRUE(vertices->create());
+    vertices->bind();
+    ASSERT_TRUE(vertices->bufferData(StaticDraw, sizeof(corners), corners));
+    vertices->unbind();
+    Ref<IndexBuffer> indices = new IndexBuffer();
+    ASSERT_TRUE(indices->create());
+    indices->bind();
+    ASSERT_TRUE(indices->bufferData(StaticDraw, sizeof(triangles), triangles));
+    indices->unbind();
+    capture.array = VertexArrayObjectBuilder::buildVertexArrayObject(
+        capture.program.get(), vertices.get(), indices.get());
+    ASSERT_TRUE(capture.array);
+    DrawRange range;
+    range.indexCount = 6;
+    range.highestVertex = 3;
+    range.primitive = PrimitiveTriangles;
+    Ref<SubModel> plane = new SubModel(range);
+    float* world = plane->transform.worldMatrix;
+    const float placed[16] = {1, 0, 0, 0.25f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(placed, placed + 16, world);
+    capture.sources.push_back(plane);
+
+    const float camera[16] = {1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1, 5, 0, 0, 0, 1};
+    const float s = 16.0f;
+    capture.setFrame(camera, s);
+    Ref<Node> cubes = new Group();
+    Ref<Device> device = new Device();
+    device->resetDevice();
+    Ref<VoxelScape> scape = new VoxelScape();
+    ASSERT_TRUE(scape->create());
+    capture.capture(device.get(), *scape, cubes.get(), 0.0f);
+    EXPECT_TRUE(cubes->enabled);
+    ASSERT_EQ(scape->pointCount, 256) << gl.logText();
+
+    std::vector<float> records(size_t(scape->pointCount) * 4);
+    scape->pointBuffer->bind();
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, records.size() * sizeof(float), records.data());
+    scape->pointBuffer->unbind();
+    std::set<std::pair<int, int>> cells;
+    const float cell = 1.0f / s;
+    for (size_t i = 0; i < records.size(); i += 4) {
+        const float x = records[i], y = records[i + 1], z = records[i + 2];
+        EXPECT_NEAR(std::fabs(y - height), 0.0f, 0.5f * cell + 1e-6f) << "record " << i / 4;
+        EXPECT_FLOAT_EQ(records[i + 3], cell);
+        // A cell's centre: half a cell past a grid line on every axis.
+        const float cx = x * s - 0.5f, cz = z * s - 0.5f;
+        EXPECT_NEAR(cx, std::round(cx), 1e-3f);
+        EXPECT_NEAR(cz, std::round(cz), 1e-3f);
+        cells.emplace(int(std::lround(cx)), int(std::lround(cz)));
+    }
+    EXPECT_EQ(cells.size(), 256u) << "no cell twice";
+    EXPECT_EQ(*cells.begin(), std::make_pair(4, 0)) << "the plane starts a quarter unit along x";
+    EXPECT_EQ(*cells.rbegin(), std::make_pair(19, 15));
+
+    // No source: the cubes are hidden and nothing is captured.
+    capture.sources.clear();
+    scape->pointCount = 7;
+    capture.capture(device.get(), *scape, cubes.get(), 0.0f);
+    EXPECT_FALSE(cubes->enabled);
+    EXPECT_EQ(scape->pointCount, 7) << "the last count stands; the pass did not run";
+    EXPECT_EQ(gl.logText().find("GL_"), std::string::npos) << gl.logText();
+    clearRegistries();
+}
+
+TEST(VoxelCaptureTest, FrameValuesFromTheCameraAndTheCellSize)
+{
+    VoxelCapture capture;
+    const float camera[16] = {1, 0, 0, 3, 0, 1, 0, 4, 0, 3, 4, 5, 0, 0, 0, 1};
+    capture.setFrame(camera, 2.0f);
+    EXPECT_EQ(capture.vsSize, 2.0f);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(capture.vsCenter[k], 0.25f);
+    EXPECT_EQ(capture.camPos[0], 3.0f);
+    EXPECT_EQ(capture.camPos[1], 4.0f);
+    EXPECT_EQ(capture.camPos[2], 5.0f);
+    EXPECT_FLOAT_EQ(capture.camDir[0], 0.0f);
+    EXPECT_FLOAT_EQ(capture.camDir[1], 0.6f);
+    EXPECT_FLOAT_EQ(capture.camDir[2], 0.8f);
 }
 
 } // namespace

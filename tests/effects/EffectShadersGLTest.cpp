@@ -34,6 +34,9 @@ using Names = std::set<std::string>;
 const Names tubeSamplers = {"diffuse", "specular", "bump", "emissive", "detail", "detailbump"};
 const Names meshInputs = {"POSITION", "NORMAL", "TEXCOORD"};
 const Names forwardUniforms = {"time", "projCoeffs", "viewport"};
+const Names voxelSamplers = {"diffuse", "specular", "bump",      "emissive",
+                             "detail",  "detailbump", "instanceData"};
+const Names cubeInputs = {"POSITION", "NORMAL", "TANGENT", "TEXCOORD"};
 const Names forwardSamplers = {"particle", "depth"};
 
 // What each program declares besides the standard matrices the device fills in.
@@ -46,6 +49,8 @@ const struct {
     {"qlx/flagellum", {}, {"diffuse", "specular", "emissive", "bump"}, meshInputs},
     {"qlx/particle", forwardUniforms, forwardSamplers, {"POSITION", "NORMAL", "TANGENT"}},
     {"qlx/rain", forwardUniforms, forwardSamplers, {"POSITION", "NORMAL", "COLOR", "TANGENT"}},
+    {"qlx/vs_draw", {"detailParams"}, voxelSamplers, cubeInputs},
+    {"qlx/vs_draw2", {"detailParams", "distortPos", "distortAmount"}, voxelSamplers, cubeInputs},
 };
 
 // Every render target, the deferred lights and the effect programs, and the textures the

@@ -2,10 +2,9 @@
 // space and "WorldMatrix" alone places each source.
 #include "effects/VoxelCapture.h"
 
+#include "core/Vec3.h"
 #include "rend/Device.h"
 #include "scene/Scene.h"
-
-#include <cmath>
 
 namespace {
 const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -23,13 +22,12 @@ void VoxelCapture::setFrame(const float cameraWorld[16], float s)
     camPos[0] = cameraWorld[3];
     camPos[1] = cameraWorld[7];
     camPos[2] = cameraWorld[11];
-    const float x = cameraWorld[8], y = cameraWorld[9], z = cameraWorld[10];
-    const float length = std::sqrt(x * x + y * y + z * z);
     // A degenerate camera keeps the last axis rather than dividing by zero.
-    if (length > 0.0f) {
-        camDir[0] = x / length;
-        camDir[1] = y / length;
-        camDir[2] = z / length;
+    Vec3 axis(cameraWorld[8], cameraWorld[9], cameraWorld[10]);
+    if (normalise(axis)) {
+        camDir[0] = axis.x;
+        camDir[1] = axis.y;
+        camDir[2] = axis.z;
     }
     vsSize = s;
     const float centre = s > 0.0f ? 0.5f / s : 0.0f;

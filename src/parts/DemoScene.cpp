@@ -2,16 +2,15 @@
 // choice, exposure and skyline move per frame; the additive overlay after the lights.
 #include "parts/DemoScene.h"
 
-#include "scene/lwsc/LightwaveSceneLoader.h"
 #include "core/Log.h"
-#include "rend/Registries.h"
 #include "core/Stream.h"
+#include "effects/ParticleMaterial.h"
 #include "parts/Town.h"
 #include "post/CachePreamble.h"
-#include "scene/Light.h"
-
-#include "effects/ParticleMaterial.h"
+#include "rend/Registries.h"
 #include "rend/VertexArrayObject.h"
+#include "scene/Light.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
 
 #include <algorithm>
 #include <cmath>

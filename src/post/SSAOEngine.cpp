@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace {
 const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }

@@ -8,15 +8,13 @@
 #include "MeshWriter.h"
 #include "core/Vec3.h"
 
-#include <cmath>
 
 namespace tools {
 
 // A unit vector along a, or straight up for a zero vector.
 inline Vec3 normalised(Vec3 a)
 {
-    const float length = std::sqrt(dot(a, a));
-    return length > 0 ? a * (1.0f / length) : Vec3{0, 1, 0};
+    return normalise(a) ? a : Vec3{0, 1, 0};
 }
 
 struct UV {

@@ -5,9 +5,10 @@
 //   halcyon-harness play FROM [TO]              play from beat FROM until the demo ends (or TO);
 //                                               prints the music start and frame-time figures
 //   halcyon-harness frames OUTDIR BEAT [BEAT...] render each beat on its own into OUTDIR/beat-N.png,
-//                                               as the frame of a whole run nearest that beat
+//                                               as the whole run's first frame at or after it
 //   halcyon-harness whole OUTDIR BEAT [BEAT...]  play every frame of a whole run from beat 0 to the
-//                                               last beat named, writing the frames nearest them
+//                                               last beat named, writing the first frame at or
+//                                               after each (a beat on a cut shows the cut)
 //   halcyon-harness loading OUT.png             the loading screen at half progress
 //   options (before the command): --size WxH (default 640x360); --fps N, the whole run's frame
 //   rate (default 60); --no-catch-up: frames draws each beat as asked, without the history the
@@ -85,11 +86,11 @@ public:
             const double seconds = from / (song->beatsPerMillisecond * 1000.0);
             song->setPosition(song->secondsToBytes(seconds));
             // The first frame starts in the middle of the run: bring the history along.
-            parts.catchUpParts(device.get(), grid, grid.nearest(from));
+            parts.catchUpParts(device.get(), grid, grid.firstAtOrAfter(from));
         }
         if (mode == Whole && !beats.empty()) {
             for (float beat : beats)
-                wholeFrames.push_back(grid.nearest(beat));
+                wholeFrames.push_back(grid.firstAtOrAfter(beat));
             lastWholeFrame = *std::max_element(wholeFrames.begin(), wholeFrames.end());
         }
         return true;
@@ -118,7 +119,7 @@ public:
         }
         const float beat = beats[next++];
         if (catchUp) {
-            const int64_t frame = grid.nearest(beat);
+            const int64_t frame = grid.firstAtOrAfter(beat);
             parts.catchUpParts(device.get(), grid, frame);
             drawFrame(grid.beat(frame), static_cast<float>(1.0 / framesPerSecond));
         } else {
@@ -209,7 +210,7 @@ private:
     int height;
     size_t next = 0;
     FrameGrid grid;
-    std::vector<int64_t> wholeFrames; // the frame nearest each beat named, in their order
+    std::vector<int64_t> wholeFrames; // the first frame at or after each beat named, in their order
     int64_t lastWholeFrame = 0;
     int64_t wholeFrame = 0;
     size_t playedFrames = 0;

@@ -3,13 +3,17 @@
 // through the deferred frame (a worm, a growing tube, tentacle ribbons into the G-buffer; a
 // particle burst and rain added after the lights) covers pixels in its own colour, leaves no
 // log line and no NaN. The worm glows with no light but the ambient one; particles behind a
-// wall stay hidden. Frames go to build/effect-frames/ as PNG for a person to look at.
+// wall stay hidden. The town's watch tower is captured into voxel cubes at three sizes and once
+// blown apart. Frames go to build/effect-frames/ as PNG for a person to look at.
 #include "deferred/DeferredWorld.h"
 #include "effects/EffectFixtures.h"
 #include "effects/EffectScenery.h"
 
 #include "ImageWriter.h"
 #include "effects/Flagellum.h"
+#include "effects/InstancedVoxels.h"
+#include "effects/VoxelCapture.h"
+#include "rend/RAWMeshLoader.h"
 #include "effects/ParticleSystem.h"
 #include "core/Rng.h"
 #include "effects/ShapeExtrude.h"
@@ -59,11 +63,12 @@ bool loadEffectContent(int width, int height)
 {
     const Names textures = {"pointlight", "cubemaps/viruslight", "detail01", "detail01-dot3",
                             "detail02", "detail02-dot3", "con006-diff", "con006-spec",
-                            "con006-dot3", "black", "white", "gray", "default-dot3"};
+                            "con006-dot3", "black", "white", "gray", "default-dot3",
+                            "crate-diff", "crate-spec", "crate-dot3"};
     return loadTrimmedContent(
         HALCYON_DATA, width, height,
         [](const std::string& name) {
-            if (name.rfind("deferred/", 0) == 0)
+            if (name.rfind("deferred/", 0) == 0 || name == "qlx/voxelscape")
                 return true;
             for (const auto& d : declarations)
                 if (name == d.program)
@@ -71,7 +76,7 @@ bool loadEffectContent(int width, int height)
             return false;
         },
         [&](const std::string& name) { return textures.count(name) > 0; },
-        [](const std::string&) { return false; });
+        [](const std::string& name) { return name == "cubes"; });
 }
 
 struct Frame {
@@ -591,4 +596,97 @@ TEST_F(EffectShadersGLTest, ParticlesCoolFromWhiteToTheirScenesTint)
         }
     }
     EXPECT_EQ(newLog(), "");
+}
+
+// The voxel test scene: the watch tower of the town (the content's "voxeltower", tessellated
+// for quarter-metre cells, here at a tenth of its size beside the wall) captured at 1, 2 and 4
+// cells per metre of the tower and drawn as crate cubes through the G-buffer under
+// "qlx/vs_draw", then at 2 under "qlx/vs_draw2" with the cubes blown away from a point inside
+// its shaft. Each halving of the cell gives about four times the records; the cubes stand where
+// the tower stands; the distortion moves them. Frames voxels-1, voxels-2, voxels-4 and
+// voxels-distorted, each with a close-up.
+TEST_F(EffectShadersGLTest, TheTowerAsCubesAtThreeSizesAndBlownApart)
+{
+    RAWMeshLoader loader;
+    Ref<Mesh> tower = loader.load(std::string(HALCYON_DATA) + "/models/voxeltower.rmzh");
+    Ref<Mesh> cubes = meshRegistry().find("cubes");
+    ASSERT_TRUE(tower && cubes && !cubes->bins.empty()) << gl.logText();
+
+    VoxelCapture capture;
+    capture.program = program("qlx/voxelscape");
+    ASSERT_TRUE(capture.program);
+    capture.array = VertexArrayObjectBuilder::buildVertexArrayObject(
+        capture.program.get(), tower->vertexBuffer.get(), tower->indexBuffer.get());
+    const float scale = 0.1f, place[3] = {1.8f, 0.0f, 0.0f};
+    for (const DrawRange& bin : tower->bins) {
+        Ref<SubModel> source = new SubModel(bin);
+        const float world[16] = {scale, 0, 0, place[0], 0, scale, 0, place[1],
+                                 0, 0, scale, place[2], 0, 0, 0, 1};
+        std::copy(world, world + 16, source->transform.worldMatrix);
+        capture.sources.push_back(source);
+    }
+    Ref<VoxelScape> scape = new VoxelScape();
+    ASSERT_TRUE(scape->create());
+
+    // The cubes' materials as the parts build them, the records' texture view as instanceData.
+    float distortPos[3] = {place[0], 1.2f, place[2]}, distortAmount = 0.35f;
+    const auto cubeMaterial = [&](const char* programName) {
+        MaterialBuilder builder;
+        builder.begin(true, true);
+        builder.setProgram(program(programName));
+        const char* const bindings[6][2] = {
+            {"diffuse", "crate-diff"}, {"specular", "crate-spec"}, {"bump", "crate-dot3"},
+            {"emissive", "black"},     {"detail", "detail02"},     {"detailbump", "detail02-dot3"}};
+        for (const auto& b : bindings)
+            EXPECT_TRUE(builder.addTexture(b[0], b[1])) << b[0];
+        EXPECT_TRUE(builder.addTexture("instanceData", scape->pointTexture.get()));
+        EXPECT_TRUE(builder.addVector2("detailParams", scene->detailParams));
+        if (std::string(programName) == "qlx/vs_draw2") {
+            EXPECT_TRUE(builder.addVector3("distortPos", distortPos));
+            EXPECT_TRUE(builder.addFloat("distortAmount", 1, &distortAmount));
+        }
+        Ref<Material> material = builder.finish();
+        Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
+            material->program.get(), cubes->vertexBuffer.get(), cubes->indexBuffer.get());
+        Ref<VAOModel> model = new VAOModel(array.get());
+        setFirstChild(model.get(), new InstancedClockVoxels(cubes->bins[0], scape.get()));
+        return hiddenTube(material, Ref<Node>(model.get()));
+    };
+    const Ref<Node> plain = cubeMaterial("qlx/vs_draw"), blown = cubeMaterial("qlx/vs_draw2");
+
+    // Closer in, looking at the tower from the front right.
+    const float backward[3] = {1.1f, 0.0f, 4.4f};
+    placeLight(scene->camera.get(), place[0] + 1.1f, 1.7f, place[2] + 4.4f, backward);
+    const Frame stage = draw(nullptr, nullptr);
+    const auto voxels = [&](Node* material, float cellsPerMetre) {
+        const float* camera = scene->camera->transform.worldMatrix;
+        capture.setFrame(camera, cellsPerMetre / scale);
+        device->resetDevice();
+        capture.capture(device.get(), *scape, material, 0.2f);
+        return draw(material, nullptr);
+    };
+    int32_t records[3] = {};
+    Frame frames[3];
+    for (int i = 0; i < 3; ++i) {
+        const float cells = float(1 << i);
+        SCOPED_TRACE(cells);
+        frames[i] = voxels(plain.get(), cells);
+        records[i] = scape->pointCount;
+        writeFrames(stage, frames[i], "voxels-" + std::to_string(1 << i));
+        EXPECT_EQ(frames[i].nonFinite(), 0);
+        EXPECT_GE(changeFrom(stage, frames[i]).pixels, 1500) << "the tower in cubes";
+    }
+    EXPECT_GT(records[0], 300);
+    for (int i = 1; i < 3; ++i) {
+        const float ratio = float(records[i]) / float(records[i - 1]);
+        EXPECT_GT(ratio, 3.0f) << records[i - 1] << " then " << records[i];
+        EXPECT_LT(ratio, 5.0f) << records[i - 1] << " then " << records[i];
+    }
+    const Frame distorted = voxels(blown.get(), 2.0f);
+    writeFrames(frames[1], distorted, "voxels-distorted");
+    EXPECT_EQ(distorted.nonFinite(), 0);
+    EXPECT_EQ(scape->pointCount, records[1]) << "the same capture, only drawn apart";
+    EXPECT_GE(changeFrom(frames[1], distorted).pixels, 300);
+    EXPECT_EQ(newLog(), "");
+    scape->release();
 }

@@ -23,12 +23,14 @@ using namespace tools;
 
 namespace {
 
-// What the scenes draw each mesh with, one texture set per draw range, in range order, and the
-// height the mesh should stand to in metres (lowest, highest).
+// What the scenes draw each mesh with, one texture set per draw range, in range order, the
+// height the mesh should stand to in metres (lowest, highest), and for a voxel source the finest
+// grid it is captured at (cells per metre).
 const struct MeshCase {
     const char* name;
     std::vector<std::string> textureSets;
     float lowest, highestAtLeast, highestAtMost;
+    float voxelCells = 0;
 } meshCases[] = {
     {"scene",
      {"gy008", "medieval19", "medieval19", "medieval21", "medieval22", "con006"},
@@ -47,6 +49,7 @@ const struct MeshCase {
     {"cubes", {"crate"}, -0.5f, 0.5f, 0.5f},
     {"screens", {"con006", "con006", "credits"}, 0, 7, 12},
     {"pinne", {"con006"}, 0, 6, 12},
+    {"voxeltower", {"medieval19", "medieval16", "windows"}, 0, 15, 45, 4},
 };
 
 std::string modelPath(const std::string& dataDir, const std::string& name)
@@ -120,6 +123,19 @@ TEST(ContentMeshesTest, EveryMeshLoadsWithTheRangesItsTextureSetsNeed)
             inverted += t.normal[0] * n[0] + t.normal[1] * n[1] + t.normal[2] * n[2] < 0;
         }
         EXPECT_EQ(inverted, 0);
+        // A voxel source: every triangle within what one capture invocation may emit.
+        if (c.voxelCells > 0) {
+            int tooLarge = 0;
+            for (const SoftwareTriangle& t : mesh->triangles) {
+                Vec3 p[3];
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = mesh->vertices[t.indices[k]].position;
+                    p[k] = Vec3(v[0], v[1], v[2]);
+                }
+                tooLarge += !fitsVoxelCapture(p[0], p[1], p[2], c.voxelCells);
+            }
+            EXPECT_EQ(tooLarge, 0);
+        }
     }
 }
 
@@ -129,6 +145,7 @@ TEST(ContentMeshesTest, TheGeneratorsTableIsTheOneTheScenesUse)
     for (size_t i = 0; i < meshAssets().size(); ++i) {
         EXPECT_EQ(meshAssets()[i].name, std::string(meshCases[i].name));
         EXPECT_EQ(meshAssets()[i].textureSets, meshCases[i].textureSets) << meshCases[i].name;
+        EXPECT_EQ(meshAssets()[i].voxelCells, meshCases[i].voxelCells) << meshCases[i].name;
     }
 }
 

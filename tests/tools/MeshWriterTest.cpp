@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
 
 using namespace tools;
 
@@ -162,4 +165,48 @@ TEST(MeshWriterTest, AVertexWithoutUsableTextureCoordinatesStillGetsAPerpendicul
         EXPECT_NEAR(dot, 0.0f, 1e-6f);
         EXPECT_NEAR(length, 1.0f, 1e-6f);
     }
+}
+
+// The unit quad (a triangle in each of two ranges) tessellated for voxels of 1/64: each range
+// split as a whole until its triangles fit, the ranges still in order, the surface and its
+// mapping unchanged (u = x, v = y everywhere), the shared diagonal split at the same points on
+// both sides. A triangle that can never fit (a NaN corner) ends the splitting, not the program.
+TEST(MeshWriterTest, TessellatingForVoxelsSplitsEachRangeUntilEveryTriangleFits)
+{
+    MeshWriter mesh = quad(MeshWriter::defaultFlags);
+    const float s = 64.0f;
+    EXPECT_EQ(mesh.voxelOverflows(s), 2u);
+    EXPECT_TRUE(fitsVoxelCapture(Vec3(0, 0, 0), Vec3(0.125f, 0, 0), Vec3(0, 0.125f, 0), s));
+    EXPECT_FALSE(fitsVoxelCapture(Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), s));
+    EXPECT_FALSE(fitsVoxelCapture(Vec3(0, 0, 0), Vec3(200, 0, 0), Vec3(400, 0, 0), s))
+        << "a sliver with no area still tests too many columns";
+    mesh.tessellateForVoxels(s);
+    EXPECT_EQ(mesh.voxelOverflows(s), 0u);
+    ASSERT_EQ(mesh.ranges.size(), 2u);
+    EXPECT_EQ(mesh.ranges[0].firstIndex, 0);
+    EXPECT_EQ(mesh.ranges[1].firstIndex, int32_t(mesh.indices.size() / 2));
+    EXPECT_EQ(mesh.indices.size(), 2u * 3 * 16) << "two passes: 4 x 4 triangles a range";
+    float area = 0;
+    for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+        const MeshVertex& a = mesh.vertices[mesh.indices[i]];
+        const MeshVertex& b = mesh.vertices[mesh.indices[i + 1]];
+        const MeshVertex& c = mesh.vertices[mesh.indices[i + 2]];
+        area += 0.5f * ((b.position[0] - a.position[0]) * (c.position[1] - a.position[1])
+                        - (b.position[1] - a.position[1]) * (c.position[0] - a.position[0]));
+    }
+    EXPECT_NEAR(area, 1.0f, 1e-5f) << "same surface, same winding";
+    std::set<std::pair<float, float>> onDiagonal;
+    for (const MeshVertex& v : mesh.vertices) {
+        EXPECT_EQ(v.texcoord[0], v.position[0]);
+        EXPECT_EQ(v.texcoord[1], v.position[1]);
+        EXPECT_EQ(v.normal[2], 1.0f);
+        if (v.position[0] == v.position[1])
+            onDiagonal.emplace(v.position[0], v.position[1]);
+    }
+    EXPECT_EQ(onDiagonal.size(), 5u) << "both sides put the same 3 points between the corners";
+
+    MeshWriter broken = quad(MeshWriter::defaultFlags);
+    broken.vertices[3].position[0] = std::nanf("");
+    broken.tessellateForVoxels(s);
+    EXPECT_GT(broken.voxelOverflows(s), 0u);
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace tools {
 
@@ -52,7 +54,120 @@ bool normalise(float v[3])
     return true;
 }
 
+Vec3 positionOf(const MeshVertex& v) { return {v.position[0], v.position[1], v.position[2]}; }
+
+// The vertex halfway along an edge: every attribute averaged, directions made unit length again
+// (or taken from the edge's first end where the two cancel).
+MeshVertex midpoint(const MeshVertex& a, const MeshVertex& b)
+{
+    MeshVertex m;
+    for (int k = 0; k < 3; ++k) {
+        m.position[k] = (a.position[k] + b.position[k]) * 0.5f;
+        m.normal[k] = a.normal[k] + b.normal[k];
+        m.tangent[k] = a.tangent[k] + b.tangent[k];
+    }
+    if (!normalise(m.normal))
+        std::copy(a.normal, a.normal + 3, m.normal);
+    if (!normalise(m.tangent))
+        std::copy(a.tangent, a.tangent + 3, m.tangent);
+    m.tangent[3] = a.tangent[3];
+    for (int k = 0; k < 2; ++k)
+        m.texcoord[k] = (a.texcoord[k] + b.texcoord[k]) * 0.5f;
+    for (int k = 0; k < 4; ++k)
+        m.colour[k] = uint8_t((unsigned(a.colour[k]) + unsigned(b.colour[k]) + 1) / 2);
+    return m;
+}
+
+// How many halvings the triangles need to fit a voxel capture at s cells per unit. Halving
+// splits a triangle into four copies of itself at half the size, which fit at s exactly when
+// the whole fits at s / 2. A triangle with a corner at infinity or NaN never fits: it is left
+// for the generator's check to report.
+int passesToFit(const std::vector<MeshVertex>& vertices, const std::vector<uint32_t>& triangles,
+                float s)
+{
+    const int most = 12;
+    int passes = 0;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const Vec3 a = positionOf(vertices[triangles[i]]), b = positionOf(vertices[triangles[i + 1]]),
+                   c = positionOf(vertices[triangles[i + 2]]);
+        if (!std::isfinite(voxelRecordBound(a, b, c, 1.0f)))
+            continue;
+        int k = passes;
+        while (k < most && !fitsVoxelCapture(a, b, c, std::ldexp(s, -k)))
+            ++k;
+        passes = k;
+    }
+    return passes;
+}
+
 } // namespace
+
+float voxelRecordBound(Vec3 a, Vec3 b, Vec3 c, float s)
+{
+    const float area = 0.5f * length(cross(b - a, c - a)) * s * s;
+    const float perimeter = (length(b - a) + length(c - b) + length(a - c)) * s;
+    return area + 0.5f * perimeter + 1.0f;
+}
+
+float voxelColumnBound(Vec3 a, Vec3 b, Vec3 c, float s)
+{
+    const float longest = std::max({length(b - a), length(c - b), length(a - c)}) * s + 2.0f;
+    return longest * longest;
+}
+
+bool fitsVoxelCapture(Vec3 a, Vec3 b, Vec3 c, float s)
+{
+    // Written so that a NaN anywhere does not fit.
+    return voxelRecordBound(a, b, c, s) <= voxelRecordLimit
+        && voxelColumnBound(a, b, c, s) <= voxelColumnLimit;
+}
+
+void MeshWriter::tessellateForVoxels(float s)
+{
+    if (!(s > 0.0f) || ranges.empty())
+        return;
+    // Indices ahead of the first range (none from addTriangle) stay as they are.
+    std::vector<uint32_t> result(indices.begin(), indices.begin() + ranges.front().firstIndex);
+    for (size_t r = 0; r < ranges.size(); ++r) {
+        const size_t first = size_t(ranges[r].firstIndex);
+        const size_t end = r + 1 < ranges.size() ? size_t(ranges[r + 1].firstIndex) : indices.size();
+        std::vector<uint32_t> triangles(indices.begin() + first, indices.begin() + end);
+        const int passes = passesToFit(vertices, triangles, s);
+        for (int pass = 0; pass < passes; ++pass) {
+            std::map<std::pair<uint32_t, uint32_t>, uint32_t> midpoints;
+            const auto split = [&](uint32_t a, uint32_t b) {
+                const auto key = std::minmax(a, b);
+                const auto found = midpoints.find(key);
+                if (found != midpoints.end())
+                    return found->second;
+                const uint32_t m = addVertex(midpoint(vertices[key.first], vertices[key.second]));
+                midpoints.emplace(key, m);
+                return m;
+            };
+            std::vector<uint32_t> finer;
+            finer.reserve(triangles.size() * 4);
+            for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+                const uint32_t a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+                const uint32_t ab = split(a, b), bc = split(b, c), ca = split(c, a);
+                finer.insert(finer.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
+            }
+            triangles.swap(finer);
+        }
+        ranges[r].firstIndex = int32_t(result.size());
+        result.insert(result.end(), triangles.begin(), triangles.end());
+    }
+    indices.swap(result);
+}
+
+size_t MeshWriter::voxelOverflows(float s) const
+{
+    size_t overflows = 0;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        overflows += !fitsVoxelCapture(positionOf(vertices[indices[i]]),
+                                       positionOf(vertices[indices[i + 1]]),
+                                       positionOf(vertices[indices[i + 2]]), s);
+    return overflows;
+}
 
 uint32_t MeshWriter::addVertex(const MeshVertex& vertex)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Stream.h"
+#include "core/Vec3.h"
 #include "rend/MeshData.h" // MeshFlag
 #include "scene/Model.h"   // DrawRange
 
@@ -46,6 +47,15 @@ public:
     // vertex left without a direction gets any unit vector perpendicular to its normal.
     void computeTangents();
 
+    // Splits every triangle of a range into four at its edges' midpoints, the whole range at
+    // once (so an edge two triangles share is split the same way on both sides and no crack
+    // opens), as many times as that range needs for every triangle to fit a voxel capture at s
+    // cells per unit. Midpoints interpolate every attribute; normals and tangents are made unit
+    // length again. Ranges keep their order and their texture sets.
+    void tessellateForVoxels(float s);
+    // Triangles that would not fit a voxel capture at s cells per unit.
+    size_t voxelOverflows(float s) const;
+
     // Index size 2 while every vertex fits 16 bits, else 4; forceIndexSize overrides (2 or 4).
     int32_t indexSize() const;
     void encode(OutputStream& out) const;
@@ -57,5 +67,21 @@ public:
     std::vector<uint32_t> indices;
     std::vector<DrawRange> ranges;
 };
+
+// One triangle of a voxel capture gives at most this many records and tests at most this many
+// columns (the capture program's limits).
+constexpr float voxelRecordLimit = 256.0f;
+constexpr float voxelColumnLimit = 4096.0f;
+
+// The most records the triangle (a, b, c) can give on a grid of s cells per unit, wherever it
+// is placed and however it is turned: a convex region of area A and perimeter P holds at most
+// A + P/2 + 1 points of a unit lattice, and projecting the triangle onto the capture's plane
+// only shrinks both.
+float voxelRecordBound(Vec3 a, Vec3 b, Vec3 c, float s);
+// The most columns the capture tests for it: its bounding square in cells, a cell's slack on
+// every side.
+float voxelColumnBound(Vec3 a, Vec3 b, Vec3 c, float s);
+// Within both limits.
+bool fitsVoxelCapture(Vec3 a, Vec3 b, Vec3 c, float s);
 
 } // namespace tools

@@ -201,6 +201,11 @@ MeshWriter building3()
     return join({&stoneM, &timberM, &windowM});
 }
 
+MeshWriter voxelTower()
+{
+    return building3(); // tessellated by its table entry
+}
+
 MeshWriter building4()
 {
     // Gatehouse, 10 × 8 m: two stone blocks with a vaulted passage between them along z, a

@@ -155,7 +155,7 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const MeshAsset& asset : meshAssets()) {
         OutputStream encoded;
-        asset.build().encode(encoded);
+        asset.generate().encode(encoded);
         InputStream in(encoded.data());
         MeshData data;
         if (!parseMeshData(in, data, false)) {

@@ -22,8 +22,18 @@ const std::vector<MeshAsset>& meshAssets()
         // The intro's props; the screens' third range shows the credits picture.
         {"screens", {"con006", "con006", "credits"}, screens},
         {"pinne", {"con006"}, pinne},
+        // The voxel test scene's source: the watch tower, captured down to quarter-metre cells.
+        {"voxeltower", townTextureSets("building3"), voxelTower, 4.0f},
     };
     return assets;
+}
+
+MeshWriter MeshAsset::generate() const
+{
+    MeshWriter mesh = build();
+    if (voxelCells > 0)
+        mesh.tessellateForVoxels(voxelCells);
+    return mesh;
 }
 
 const MeshAsset* findMeshAsset(const std::string& name)

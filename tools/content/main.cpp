@@ -76,11 +76,16 @@ int main(int argc, char** argv)
     bool ok = true;
     MeshWriter town;
     for (const MeshAsset& asset : meshAssets()) {
-        const MeshWriter mesh = asset.build();
+        const MeshWriter mesh = asset.generate();
         if (std::string(asset.name) == "scene")
             town = mesh;
+        // A voxel source every triangle of which the capture can take whole.
+        const size_t overflows = asset.voxelCells > 0 ? mesh.voxelOverflows(asset.voxelCells) : 0;
+        if (overflows)
+            std::printf("[content] models/%s.rmzh: %zu triangles too large for voxels of 1/%g m\n",
+                        asset.name, overflows, double(asset.voxelCells));
         const fs::path path = data / "models" / (std::string(asset.name) + ".rmzh");
-        const bool saved = mesh.save(path.string());
+        const bool saved = !overflows && mesh.save(path.string());
         std::printf("[content] models/%s.rmzh: %zu vertices, %zu triangles, %zu ranges%s\n",
                     asset.name, mesh.vertices.size(), mesh.indices.size() / 3, mesh.ranges.size(),
                     saved ? "" : " -- FAILED");

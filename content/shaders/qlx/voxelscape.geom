@@ -17,10 +17,15 @@ uniform vec3 vsCenter;
 out vec4 voxel;
 
 // Twice the signed area of (a, b, p); p is inside a counter-clockwise triangle where all three
-// are positive.
+// are positive. Always worked out from the edge's lower end, so that the two triangles sharing
+// an edge (which walk it in opposite directions) get exactly opposite values at every cell:
+// rounded any other way, a cell centre close to the edge could fall outside both, a hole.
 float edgeFunction(vec2 a, vec2 b, vec2 p)
 {
-    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    bool flip = a.y > b.y || (a.y == b.y && a.x > b.x);
+    vec2 lo = flip ? b : a, hi = flip ? a : b;
+    float e = (hi.x - lo.x) * (p.y - lo.y) - (hi.y - lo.y) * (p.x - lo.x);
+    return flip ? -e : e;
 }
 
 // Points exactly on an edge belong to the triangle when the edge is a top or a left one.

@@ -218,14 +218,14 @@ void DemoScene::renderOverlay(Device* device, const float*, float time)
 
 Ref<Material> DemoScene::detailMaterial(const std::string& programName, const std::string& diffuse,
                                         const std::string& specular, const std::string& bump,
-                                        const std::string& emissive)
+                                        const std::string& emissive, const float* uvwScale)
 {
     Program* program = programRegistry().find(programName);
     if (!program) {
         log("missing program %s", programName.c_str());
         return nullptr;
     }
-    return buildDetailMaterial(program, diffuse, specular, bump, emissive, detailParams);
+    return buildDetailMaterial(program, diffuse, specular, bump, emissive, detailParams, uvwScale);
 }
 
 bool DemoScene::addMesh(Node* parent, const std::string& meshName,

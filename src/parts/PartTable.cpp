@@ -2,6 +2,7 @@
 #include "parts/PartTable.h"
 
 #include "parts/Intro.h"
+#include "parts/MetaScene.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ const std::vector<PartRow>& partTable()
 {
     static const std::vector<PartRow> rows = {
         {"Intro", "intro", create<Intro>, 0.0f, 100.0f},
+        {"MetaScene", "metascene", create<MetaScene>, 100.0f, 148.0f},
     };
     return rows;
 }

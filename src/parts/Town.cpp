@@ -119,7 +119,8 @@ std::vector<Placement> collectPlacements(const std::string& name,
 
 Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
                                   const std::string& specular, const std::string& bump,
-                                  const std::string& emissive, const float* detailParams)
+                                  const std::string& emissive, const float* detailParams,
+                                  const float* uvwScale)
 {
     MaterialBuilder builder;
     builder.begin(true, detailParams != nullptr);
@@ -132,6 +133,8 @@ Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
     addTexture(builder, "detailbump", textureSet::bump("detail02"));
     if (detailParams)
         builder.addVector2("detailParams", detailParams);
+    if (uvwScale)
+        builder.addVector3("uvwScale", uvwScale);
     return builder.finish();
 }
 

@@ -101,6 +101,28 @@ void* BufferObject::map()
     return memory;
 }
 
+void* BufferObject::mapRange(GLintptr offset, GLsizeiptr length, GLbitfield accessBits)
+{
+    access = 1;
+    void* memory = glMapBufferRange(bufferTargetToGL(target), offset, length, accessBits);
+    CHECK_GL("BufferObject::mapRange");
+    return memory;
+}
+
+void BufferObject::flushRange(GLintptr offset, GLsizeiptr length)
+{
+    glFlushMappedBufferRange(bufferTargetToGL(target), offset, length);
+    CHECK_GL("BufferObject::flushRange");
+}
+
+GLint64 BufferObject::storeSize()
+{
+    GLint64 bytes = 0;
+    glGetBufferParameteri64v(bufferTargetToGL(target), GL_BUFFER_SIZE, &bytes);
+    CHECK_GL("BufferObject::storeSize");
+    return bytes;
+}
+
 void BufferObject::unmap()
 {
     glUnmapBuffer(bufferTargetToGL(target));

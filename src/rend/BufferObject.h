@@ -47,7 +47,14 @@ public:
     bool bufferData(int32_t usage, GLsizeiptr size, const void* data);
     // Write-only; the caller binds first and unmaps (and unbinds) when done.
     void* map();
+    // Maps [offset, offset + length) with glMapBufferRange access bits (write, invalidate,
+    // explicit flush...); the caller binds first. Null when the range cannot be mapped.
+    void* mapRange(GLintptr offset, GLsizeiptr length, GLbitfield accessBits);
+    // Within a range mapped with GL_MAP_FLUSH_EXPLICIT_BIT; offset counts from the mapping.
+    void flushRange(GLintptr offset, GLsizeiptr length);
     void unmap();
+    // The bound buffer's store in bytes: 0 when bufferData could not make it.
+    GLint64 storeSize();
     void destroy();
 
     int32_t target;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/Log.h"
+#include "parts/GeneratedTextures.h"
 #include "rend/Registries.h"
+#include "runtime/ContentLoader.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -58,6 +60,19 @@ struct BenchWorld {
         std::string path = std::string(base ? base : "./") + "../../data";
         SDL_free(base);
         return path;
+    }
+
+    // The whole built content set at a screen size, as the demo loads it (linked in as data/),
+    // with the generated textures. False without a context or when anything fails to load.
+    bool loadBuiltContent(int width, int height, SongSettings* song = nullptr)
+    {
+        ContentContext context;
+        context.screenWidth = width;
+        context.screenHeight = height;
+        SongSettings settings;
+        return this->context && symlink(builtData().c_str(), "data") == 0
+            && loadContentFromXML("data/demo.xml", context, song ? *song : settings)
+            && createGeneratedTextures("data/");
     }
 
     std::string directory;

@@ -1,10 +1,10 @@
 // The effect programs of the built content on a real context: each declares exactly the
 // uniforms, samplers and vertex inputs its material and mesh bind, and each effect drawn once
-// through the deferred frame (a worm, a growing tube, tentacle ribbons into the G-buffer; a
-// particle burst and rain added after the lights) covers pixels in its own colour, leaves no
-// log line and no NaN. The worm glows with no light but the ambient one; particles behind a
-// wall stay hidden. The town's watch tower is captured into voxel cubes at three sizes and once
-// blown apart. Frames go to build/effect-frames/ as PNG for a person to look at.
+// through the deferred frame (a worm, a growing tube, tentacle ribbons, a copper blob into the
+// G-buffer; a particle burst and rain added after the lights) covers pixels in its own colour,
+// leaves no log line and no NaN. The worm glows with no light but the ambient one; particles
+// behind a wall stay hidden. The town's watch tower is captured into voxel cubes at three sizes
+// and once blown apart. Frames go to build/effect-frames/ as PNG for a person to look at.
 #include "deferred/DeferredWorld.h"
 #include "effects/EffectFixtures.h"
 #include "effects/EffectScenery.h"
@@ -55,6 +55,7 @@ const struct {
     {"qlx/rain", forwardUniforms, forwardSamplers, {"POSITION", "NORMAL", "COLOR", "TANGENT"}},
     {"qlx/vs_draw", {"detailParams"}, voxelSamplers, cubeInputs},
     {"qlx/vs_draw2", {"detailParams", "distortPos", "distortAmount"}, voxelSamplers, cubeInputs},
+    {"qlx/cubegrid", {"detailParams", "uvwScale"}, tubeSamplers, {"POSITION", "NORMAL"}},
 };
 
 // Every render target, the deferred lights and the effect programs, and the textures the
@@ -365,6 +366,65 @@ protected:
         return forwardNode("qlx/particle", *system);
     }
 
+    // A copper blob as the cube grid hands its surface over: a triangle soup of 24-byte
+    // vertices (POSITION and NORMAL only, no indices), each normal the field's gradient,
+    // pointing out and of any length. A sphere of 0.7 m in front of the wall; its textures
+    // repeat every 0.7 m, so a ball this small still shows them.
+    Ref<Node> addCopperBlob()
+    {
+        const char* const textures[6] = {"con006-diff", "con006-spec", "con006-dot3",
+                                         "con006-spec", "detail02",    "detail02-dot3"};
+        static const float copperScale[3] = {1.4f, 1.4f, 1.4f};
+        bool bound = false;
+        Ref<Material> material = effectscenery::tubeMaterial(
+            program("qlx/cubegrid"), textures, scene->detailParams, bound, nullptr, copperScale);
+        EXPECT_TRUE(bound) << gl.logText();
+
+        const float pi = 3.14159265f, radius = 0.7f;
+        const Vec3 centre(0.9f, 0.75f, 0.6f);
+        const int rings = 16, sides = 24;
+        std::vector<float> soup;
+        auto corner = [&](int ring, int side) {
+            const float a = pi * float(ring) / rings, b = 2 * pi * float(side) / sides;
+            return Vec3(std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b));
+        };
+        auto add = [&](Vec3 a, Vec3 b, Vec3 c) {
+            if (dot(cross(b - a, c - a), a) < 0)
+                std::swap(b, c); // counter-clockwise seen from outside
+            for (const Vec3& n : {a, b, c}) {
+                const Vec3 p = centre + n * radius;
+                const Vec3 gradient = n * (2.0f + 1.5f * std::sin(3 * n.x + n.y));
+                soup.insert(soup.end(), {p.x, p.y, p.z, gradient.x, gradient.y, gradient.z});
+            }
+        };
+        for (int ring = 0; ring < rings; ++ring)
+            for (int side = 0; side < sides; ++side) {
+                const Vec3 a = corner(ring, side), b = corner(ring + 1, side),
+                           c = corner(ring + 1, side + 1), d = corner(ring, side + 1);
+                if (ring > 0)
+                    add(a, c, d);
+                if (ring < rings - 1)
+                    add(a, b, c);
+            }
+        copperMesh = new Mesh;
+        copperMesh->vertexBuffer = new VertexBuffer;
+        VertexBuffer& vertices = *copperMesh->vertexBuffer;
+        vertices.create();
+        vertices.bind();
+        vertices.bufferData(StaticDraw, GLsizeiptr(soup.size() * sizeof(float)), soup.data());
+        vertices.stride = 24;
+        vertices.addAttribute(SemanticPosition, 0, 3);
+        vertices.addAttribute(SemanticNormal, 12, 3);
+        vertices.unbind();
+        Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
+            material->program.get(), copperMesh->vertexBuffer.get(), nullptr);
+        Ref<VAOModel> model = new VAOModel(array.get());
+        const int32_t count = int32_t(soup.size() / 6);
+        setFirstChild(model.get(),
+                      new ArrayModel(DrawRange{0, 0, count, 0, count - 1, PrimitiveTriangles}));
+        return hiddenTube(material, Ref<Node>(model.get()));
+    }
+
     // Draws with the given G-buffer node shown (or none) and the given forward node after the
     // lights, and reads the light target back.
     Frame draw(Node* shown, Node* forward, float time = 0.2f)
@@ -462,6 +522,7 @@ protected:
     Ref<ShapeExtrude> extrusion;
     Ref<Flagellum> flagellum;
     Ref<ParticleSystem> burst, rain;
+    Ref<Mesh> copperMesh;
     bool initiated = false;
     std::string loadLog; // what loading the content wrote (one line a texture)
 
@@ -510,6 +571,7 @@ TEST_F(EffectShadersGLTest, EachEffectCoversPixelsInItsOwnColour)
         {"flagellum", addFlagellum(), false, 0.2f, 150},
         {"burst", addBurst(), true, 0.08f, 300},
         {"rain", addRain(), true, 0.2f, 300},
+        {"copper", addCopperBlob(), false, 0.2f, 300},
     };
     const Frame stage = draw(nullptr, nullptr);
     writeFrame(stage, "stage");
@@ -528,6 +590,10 @@ TEST_F(EffectShadersGLTest, EachEffectCoversPixelsInItsOwnColour)
         }
         if (std::string(c.name) == "rain") {
             EXPECT_GT(b, r) << "bluish white: " << r << " " << g << " " << b;
+        }
+        if (std::string(c.name) == "copper") {
+            EXPECT_GT(r, 2.0f * g) << "copper: " << r << " " << g << " " << b;
+            EXPECT_GT(g, b) << "copper: " << r << " " << g << " " << b;
         }
     }
     EXPECT_EQ(newLog(), "");

@@ -6,6 +6,7 @@
 #include "parts/PartTable.h"
 #include "rend/Registries.h"
 #include "rend/Texture2D.h"
+#include "runtime/FrameGrid.h"
 #include "support/AllocationCounter.h"
 #include "parts/PartWorld.h"
 #include "support/TestSupport.h"
@@ -180,6 +181,38 @@ TEST_P(PartTableGLTest, FramesHoldNoNaNInAnyTarget)
                                << (first / 4) / texture->width << ")";
         }
     }
+}
+
+// A frame drawn on its own after the catch-up equals the same frame of a run that drew every
+// frame of the part's span up to it on the same grid: whatever depends on earlier frames (a
+// decaying field, trails, the grain) is brought to where the run has it. Compared in the light
+// target and in the post chain's last target.
+TEST_P(PartTableGLTest, ACaughtUpFrameEqualsTheSameFrameOfARunOverItsSpan)
+{
+    const PartRow& row = GetParam();
+    PartWorld world(row);
+    REQUIRE_GL_CONTEXT(world.gl);
+    ASSERT_TRUE(world.loaded && world.initiate()) << world.gl.logText();
+    // A beat a frame reaches far into the span in few frames.
+    FrameGrid grid;
+    grid.step = 1.0;
+    const int64_t first = grid.firstAtOrAfter(row.start), frame = first + 26;
+    const float frameTime = float(grid.step) / 2.0f;
+    const auto targets = [] {
+        std::vector<std::vector<float>> pixels;
+        for (const char* name : {"light_accumulation", "dof_color"})
+            pixels.push_back(texels(static_cast<Texture2D*>(textureRegistry().find(name))));
+        return pixels;
+    };
+    for (int64_t f = first; f <= frame; ++f)
+        world.frame(grid.beat(f), frameTime);
+    const auto played = targets();
+    ASSERT_TRUE(world.initiate()) << world.gl.logText();
+    world.part->catchUp(world.device.get(), grid, first, frame);
+    world.frame(grid.beat(frame), frameTime);
+    const auto caught = targets();
+    for (size_t k = 0; k < played.size(); ++k)
+        EXPECT_TRUE(played[k] == caught[k]) << "target " << k << " at beat " << grid.beat(frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PartTableGLTest, ::testing::ValuesIn(partTable()), rowName);

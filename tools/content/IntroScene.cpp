@@ -155,37 +155,18 @@ Choreography introScene(const TownHeights& town)
 
 CacheWriter introCache()
 {
-    Ref<BlitEngine> blit = tuningBlitEngine();
-    blit->flags[BlitEngine::FlagGlow] = 1;
-    blit->flags[BlitEngine::FlagDepthOfField] = 1;
-    blit->passCounts[0] = 2; // depth-of-field blur iterations
-    blit->passCounts[1] = 2; // glow iterations: a wide halo round lamps, screens and worms
-    blit->gammaParams[0] = 1.0f;
-    blit->gammaParams[1] = 2.2f;
-    blit->noiseParams[2] = 0.035f; // film grain
     // Sharp from 6 to 54 m (the shots' subjects), softening to fully blurred at 190 m: the far
-    // town and the skyline melt into the dusk.
-    blit->dofParams[0] = 30.0f, blit->dofParams[1] = 24.0f, blit->dofParams[2] = 160.0f;
-    // Glow above a luminance of 0.6 in the lit image: lamps, screen text, the worms' light.
-    GlowEngine& glow = storedEffect<GlowEngine>(*blit, BlitEngine::SlotGlow);
-    glow.color[0] = glow.color[1] = glow.color[2] = 0.6f;
-    glow.color[3] = 0.9f;
-
-    CachePreamble preamble;
-    preamble.blitEngine = blit;
-    preamble.cameraSelect = cameraCuts({std::begin(intro::cuts), std::end(intro::cuts)});
-    // Detail: 8 repeats per base repeat, half strength.
-    preamble.detailParams[0] = 8.0f;
-    preamble.detailParams[1] = 0.5f;
-    // Up from black over the first eight beats; a flash with every lightning strike.
-    preamble.exposure = tuningEnvelope({{0, 0}, {2, 0.12f}, {8, 1.0f},
-                                        {63.95f, 1.0f}, {64, 2.6f, 4}, {66, 1.0f},
-                                        {71.95f, 1.0f}, {72, 1.7f, 4}, {73, 1.0f},
-                                        {88.45f, 1.0f}, {88.5f, 2.0f, 4}, {89.5f, 1.0f},
-                                        {100, 1.0f}});
-    CacheWriter cache;
-    cache.preamble(preamble);
-    return cache;
+    // town and the skyline melt into the dusk. Glow above a luminance of 0.6 in the lit image
+    // (lamps, screen text, the worms' light), two iterations for a wide halo; two of the
+    // depth-of-field blur; film grain. Up from black over the first eight beats; a flash with
+    // every lightning strike.
+    return partCache({30, 24, 160, 2, 2, 0.6f, 0.9f, 0.035f},
+                     {std::begin(intro::cuts), std::end(intro::cuts)},
+                     tuningEnvelope({{0, 0}, {2, 0.12f}, {8, 1.0f},
+                                     {63.95f, 1.0f}, {64, 2.6f, 4}, {66, 1.0f},
+                                     {71.95f, 1.0f}, {72, 1.7f, 4}, {73, 1.0f},
+                                     {88.45f, 1.0f}, {88.5f, 2.0f, 4}, {89.5f, 1.0f},
+                                     {100, 1.0f}}));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // buildings and every prop the file places ("<mesh>.lwo" items naming a generated mesh) drawn
 // forward with their diffuse textures under the scene's point, spot and directional lights (the
 // deferred lights' falloff), the skyline behind, worms (nulls named "Worm..") as green lines
-// eight beats long. Exposure, camera choice and cuts come from the part's cache.
+// eight beats long, metaballs (nulls named "MetaBall..") as the copper surface of their field,
+// built round "CubeGrid" as the part builds it and marched in the grid's box. Exposure, camera
+// choice and cuts come from the part's cache.
 // Usage: halcyon-preview <scene name> <data dir> <out dir> <beat> [<beat>...]   (needs a
 // display); the names are the scene table's (halcyon-content writes them), e.g. "intro".
 #include "ImageWriter.h"
@@ -21,6 +23,7 @@
 #include "scene/lwsc/LightwaveSceneLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -59,12 +62,52 @@ uniform vec4 lightAxis[64];      // direction the light shines, cos of the cone
 uniform float exposure;
 uniform int unlit;
 uniform vec3 flatColour;
+uniform int fieldMode; // 1: the fragment is a back face of the field's box; march to the surface
+uniform sampler3D field;
+uniform vec3 eye, fieldCentre;
+uniform float fieldHalf;
+uniform mat4 viewProjection;
 out vec4 colour;
+float fieldAt(vec3 p) {
+    return texture(field, (((p - fieldCentre) / (2.0 * fieldHalf) + 0.5) * 56.0 + 0.5) / 57.0).r;
+}
+// The first point along the view ray inside the box where the field reaches 1.
+bool march(vec3 d, inout vec3 p, out vec3 n) {
+    vec3 t0 = (fieldCentre - fieldHalf - eye) / d, t1 = (fieldCentre + fieldHalf - eye) / d;
+    vec3 entry = min(t0, t1);
+    float t = max(max(max(entry.x, entry.y), entry.z), 0.0), last = t;
+    float end = length(worldPosition - eye);
+    for (; t < end; t += 0.1) {
+        if (fieldAt(eye + d * t) >= 1.0) {
+            float a = last, b = t;
+            for (int k = 0; k < 6; ++k) {
+                float m = 0.5 * (a + b);
+                if (fieldAt(eye + d * m) >= 1.0) b = m; else a = m;
+            }
+            p = eye + d * b;
+            vec2 e = vec2(0.08, 0.0);
+            n = -vec3(fieldAt(p + e.xyy) - fieldAt(p - e.xyy),
+                      fieldAt(p + e.yxy) - fieldAt(p - e.yxy),
+                      fieldAt(p + e.yyx) - fieldAt(p - e.yyx));
+            return true;
+        }
+        last = t;
+    }
+    return false;
+}
 void main() {
+    vec3 p = worldPosition, n = normalize(worldNormal);
+    gl_FragDepth = gl_FragCoord.z;
+    if (fieldMode == 1) {
+        if (!march(normalize(worldPosition - eye), p, n))
+            discard;
+        n = normalize(n);
+        vec4 clip = viewProjection * vec4(p, 1.0);
+        gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
+    }
     vec3 albedo = flatColour.r >= 0.0 ? flatColour : pow(texture(diffuse, uv).rgb, vec3(2.2));
     vec3 c = albedo;
     if (unlit == 0) {
-        vec3 n = normalize(worldNormal);
         vec3 sum = vec3(0.05);
         for (int i = 0; i < lightCount; ++i) {
             vec3 L;
@@ -72,7 +115,7 @@ void main() {
             if (lightPosition[i].w == 0.0) {
                 L = -lightAxis[i].xyz;
             } else {
-                vec3 d = lightPosition[i].xyz - worldPosition;
+                vec3 d = lightPosition[i].xyz - p;
                 float dist = length(d);
                 L = d / max(dist, 1e-4);
                 float ratio = dist / lightColour[i].w;
@@ -83,8 +126,13 @@ void main() {
                                     dot(-L, lightAxis[i].xyz));
             }
             sum += lightColour[i].rgb * a * max(dot(n, L), 0.0);
+            if (fieldMode == 1) // the metal's highlight
+                sum += lightColour[i].rgb * a * 3.0
+                    * pow(max(dot(n, normalize(L + normalize(eye - p))), 0.0), 60.0);
         }
         c = albedo * sum;
+        if (fieldMode == 1) // a copper rim, so the silhouette reads in the dark
+            c += albedo * 0.25 * pow(1.0 - abs(dot(n, normalize(eye - p))), 3.0);
     }
     c *= exposure;
     vec3 over = max(c - 0.8, vec3(0.0));
@@ -159,6 +207,103 @@ std::vector<float> itemMatrix(const LightwaveSceneLoader& loader, const SceneIte
     return std::vector<float>(node->transform.worldMatrix, node->transform.worldMatrix + 16);
 }
 
+// A vertex array over a new buffer holding the data, bound, attribute 0 the first three floats
+// of each vertex of `stride` bytes.
+GLuint positionArray(const std::vector<float>& data, GLsizei stride, GLenum usage,
+                     GLuint& buffer)
+{
+    GLuint array;
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * 4), data.data(), usage);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    return array;
+}
+
+// The metaballs' field as the part builds it: 57 points a side over the 16 m cube round
+// "CubeGrid", decayed each frame by the cache's envelope and summed over the balls, each ball's
+// size pulsing round its x scale. A frame's field holds the frames before it, so the last three
+// beats are replayed at the demo's step (60 frames a second at 125 beats a minute) first.
+struct MetaField {
+    static constexpr int points = 57;
+    static constexpr float half = 8;
+    const SceneItem* grid = nullptr;
+    std::vector<const SceneItem*> balls;
+    float strength = 0, radius = 0;
+    Ref<Envelope> decay = new Envelope();
+    std::vector<float> values;
+
+    // The balls and grid of the scene file and the part's blocks after the cache's preamble
+    // (texture scale, ball strength and radius, decay); false when there is no field to draw.
+    bool read(const std::vector<SceneItem>& items, InputStream& cache)
+    {
+        for (const SceneItem& item : items) {
+            if (item.name.find("MetaBall") != std::string::npos)
+                balls.push_back(&item);
+            else if (!grid && item.name.find("CubeGrid") != std::string::npos)
+                grid = &item;
+        }
+        float uvwScale[3];
+        return grid && !balls.empty() && cache.readFloat(uvwScale[0])
+            && cache.readFloat(uvwScale[1]) && cache.readFloat(uvwScale[2])
+            && cache.readFloat(strength) && cache.readFloat(radius) && decay->read(cache);
+    }
+    static std::array<float, 3> position(const SceneItem& item, float beat)
+    {
+        return {item.channels[0]->evaluate(beat), item.channels[1]->evaluate(beat),
+                item.channels[2]->evaluate(beat)};
+    }
+    void step(float beat)
+    {
+        const float keep = decay->evaluate(beat), cell = 2 * half / (points - 1);
+        for (float& v : values)
+            v *= keep;
+        const std::array<float, 3> centre = position(*grid, beat);
+        for (size_t i = 0; i < balls.size(); ++i) {
+            const float scale = balls[i]->channels[6]->evaluate(beat);
+            if (!(scale > 0))
+                continue;
+            std::array<float, 3> at = position(*balls[i], beat);
+            for (int a = 0; a < 3; ++a)
+                at[size_t(a)] -= centre[size_t(a)];
+            const float u = std::sin(float(i) / 9);
+            const float v = std::sin(beat * ((u * 0.5f + 0.5f) * 2 + 1) + at[1]) * 0.2f + scale;
+            const float s = strength * v, r = radius * v;
+            if (!(r > 0))
+                continue;
+            int lo[3], hi[3];
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::max(0, int(std::ceil((at[size_t(a)] - r + half) / cell)));
+                hi[a] = std::min(points - 1, int(std::floor((at[size_t(a)] + r + half) / cell)));
+            }
+            for (int z = lo[2]; z <= hi[2]; ++z)
+                for (int y = lo[1]; y <= hi[1]; ++y)
+                    for (int x = lo[0]; x <= hi[0]; ++x) {
+                        const float dx = float(x) * cell - half - at[0];
+                        const float dy = float(y) * cell - half - at[1];
+                        const float dz = float(z) * cell - half - at[2];
+                        const float d2 = dx * dx + dy * dy + dz * dz, d = std::sqrt(d2);
+                        if (d >= r)
+                            continue;
+                        values[(size_t(z) * points + size_t(y)) * points + size_t(x)]
+                            += d < r / 3 ? (1 - 3 * d2 / (r * r)) * s
+                                         : 1.5f * s * (1 - d / r) * (1 - d / r);
+                    }
+        }
+    }
+    void build(float beat)
+    {
+        values.assign(size_t(points) * points * points, 0.0f);
+        const float frame = 125.0f / 3600.0f, first = grid->channels[0]->getFirstKey()->time;
+        for (int k = 90; k >= 0; --k)
+            if (beat - frame * float(k) >= first)
+                step(beat - frame * float(k));
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,9 +336,39 @@ int main(int argc, char** argv)
         return 1;
     const GLuint program = reviewProgram(vertexSource, fragmentSource);
     offscreenTarget(width, height);
+    // Samplers of different kinds may not share a unit, even when one of them goes unused.
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "field"), 1);
 
     // The town, the buildings where the file places them, the props, then the skyline.
     const std::vector<SceneItem>& items = loader.getItems();
+    MetaField metaballs;
+    const bool hasField = metaballs.read(items, cache);
+    GLuint fieldTexture = 0, fieldBox = 0;
+    if (hasField) {
+        glActiveTexture(GL_TEXTURE1);
+        glGenTextures(1, &fieldTexture);
+        glBindTexture(GL_TEXTURE_3D, fieldTexture);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+            glTexParameteri(GL_TEXTURE_3D, wrap, GL_CLAMP_TO_EDGE);
+        glActiveTexture(GL_TEXTURE0);
+        // The grid's box, the unit cube's 36 corners scaled at draw time.
+        std::vector<float> corners;
+        for (int axis = 0; axis < 3; ++axis)
+            for (float side : {-1.0f, 1.0f})
+                for (const auto& q : {std::array<float, 2>{-1, -1}, {1, -1}, {1, 1},
+                                      {-1, -1}, {1, 1}, {-1, 1}}) {
+                    float c[3];
+                    c[axis] = side;
+                    c[(axis + 1) % 3] = q[0];
+                    c[(axis + 2) % 3] = q[1];
+                    corners.insert(corners.end(), c, c + 3);
+                }
+        GLuint buffer;
+        fieldBox = positionArray(corners, 12, GL_STATIC_DRAW, buffer);
+    }
     std::vector<Model> models(5);
     const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool ok = loadModel(dataDir, "scene", models[0]);
@@ -311,6 +486,31 @@ int main(int argc, char** argv)
         for (size_t m = 0; m < litModels; ++m)
             draw(models[m]);
 
+        // Metaballs: the field's box, each back face marching forward to the surface and writing
+        // its depth, so the town in front hides it and it hides the town behind.
+        if (hasField) {
+            metaballs.build(beat);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_3D, fieldTexture);
+            glTexImage3D(GL_TEXTURE_3D, 0, GL_R32F, MetaField::points, MetaField::points,
+                         MetaField::points, 0, GL_RED, GL_FLOAT, metaballs.values.data());
+            glActiveTexture(GL_TEXTURE0);
+            const std::array<float, 3> c = MetaField::position(*metaballs.grid, beat);
+            const float h = MetaField::half;
+            const float box[16] = {h, 0, 0, c[0], 0, h, 0, c[1], 0, 0, h, c[2], 0, 0, 0, 1};
+            glUniformMatrix4fv(modelLocation, 1, GL_TRUE, box);
+            glUniform1i(glGetUniformLocation(program, "fieldMode"), 1);
+            glUniform3fv(glGetUniformLocation(program, "eye"), 1, eye);
+            glUniform3fv(glGetUniformLocation(program, "fieldCentre"), 1, c.data());
+            glUniform1f(glGetUniformLocation(program, "fieldHalf"), h);
+            glUniform3f(flat, 0.75f, 0.36f, 0.16f);
+            // Front faces march nothing (the ray ends where it enters): no culling needed.
+            glBindVertexArray(fieldBox);
+            glDrawArrays(GL_TRIANGLES, 0, 36);
+            glUniform1i(glGetUniformLocation(program, "fieldMode"), 0);
+            glUniform3f(flat, -1, 0, 0);
+        }
+
         // Worms: their last eight beats of path, in green, drawn unlit, while the path lasts.
         std::vector<float> lines;
         for (const SceneItem& item : items) {
@@ -327,15 +527,8 @@ int main(int argc, char** argv)
                                   item.channels[2]->evaluate(s), 0, 1, 0, 0, 0});
         }
         if (!lines.empty()) {
-            GLuint array, buffer;
-            glGenVertexArrays(1, &array);
-            glBindVertexArray(array);
-            glGenBuffers(1, &buffer);
-            glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines.size() * 4), lines.data(),
-                         GL_STREAM_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+            GLuint buffer;
+            const GLuint array = positionArray(lines, 32, GL_STREAM_DRAW, buffer);
             glUniformMatrix4fv(modelLocation, 1, GL_TRUE, identity.data());
             glUniform1i(unlit, 1);
             glUniform3f(flat, 0.4f, 1.6f, 0.5f);

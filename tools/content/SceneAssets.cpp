@@ -1,7 +1,8 @@
 // The scene table: one row per part, each writing its scene file and cache over the built town.
-// Today only the intro; the metaballs, the clock, the robot and the tech part join it as their
+// The intro and the metaballs so far; the clock, the robot and the tech part join it as their
 // generators come.
 #include "IntroScene.h"
+#include "MetaScene.h"
 #include "SceneAuthoring.h"
 
 namespace tools {
@@ -10,6 +11,7 @@ const std::vector<SceneAsset>& sceneAssets()
 {
     static const std::vector<SceneAsset> assets = {
         {"intro", introContent},
+        {"metascene", metaContent},
     };
     return assets;
 }

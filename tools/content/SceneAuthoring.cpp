@@ -46,6 +46,39 @@ Ref<Envelope> cameraCuts(const std::vector<float>& cuts)
     return tuningEnvelope(keys);
 }
 
+Ref<BlitEngine> postLook(const PostLook& look)
+{
+    Ref<BlitEngine> blit = tuningBlitEngine();
+    blit->flags[BlitEngine::FlagGlow] = 1;
+    blit->flags[BlitEngine::FlagDepthOfField] = 1;
+    blit->passCounts[0] = look.blurPasses;
+    blit->passCounts[1] = look.glowPasses;
+    blit->gammaParams[0] = 1.0f;
+    blit->gammaParams[1] = 2.2f;
+    blit->noiseParams[2] = look.grain;
+    blit->dofParams[0] = look.focus;
+    blit->dofParams[1] = look.sharpHalfDepth;
+    blit->dofParams[2] = look.fullBlur;
+    GlowEngine& glow = storedEffect<GlowEngine>(*blit, BlitEngine::SlotGlow);
+    glow.color[0] = glow.color[1] = glow.color[2] = look.glowThreshold;
+    glow.color[3] = look.glowGain;
+    return blit;
+}
+
+CacheWriter partCache(const PostLook& look, const std::vector<float>& cuts,
+                      Ref<Envelope> exposure)
+{
+    CachePreamble preamble;
+    preamble.blitEngine = postLook(look);
+    preamble.cameraSelect = cameraCuts(cuts);
+    preamble.detailParams[0] = 8.0f;
+    preamble.detailParams[1] = 0.5f;
+    preamble.exposure = exposure;
+    CacheWriter cache;
+    cache.preamble(preamble);
+    return cache;
+}
+
 const SceneAsset* findSceneAsset(const std::string& name)
 {
     for (const SceneAsset& asset : sceneAssets())

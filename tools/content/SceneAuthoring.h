@@ -44,6 +44,22 @@ Move shot(Choreography& scene);
 // stepped, so each cut lands on its beat.
 Ref<Envelope> cameraCuts(const std::vector<float>& cuts);
 
+// The post chain as the parts tune it in their caches: glow and depth of field on, gamma 2.2,
+// film grain. A part states where its sharp band lies and how its highlights bloom.
+struct PostLook {
+    float focus, sharpHalfDepth; // metres from the camera: sharp within focus ± sharpHalfDepth
+    float fullBlur;              // and fully blurred this far from the focus
+    int32_t blurPasses, glowPasses;
+    float glowThreshold, glowGain; // the glow keeps light above this luminance, times the gain
+    float grain;
+};
+Ref<BlitEngine> postLook(const PostLook& look);
+// A part's cache opened with its preamble: the post chain, camera k from cuts[k - 1]
+// (cameraCuts), the town's detail grain as every part has it (8 detail repeats a base repeat,
+// half strength) and the exposure. The part's own blocks follow.
+CacheWriter partCache(const PostLook& look, const std::vector<float>& cuts,
+                      Ref<Envelope> exposure);
+
 // What a scene generator answers: the part's scene file and its cache (the preamble, then the
 // part's own blocks).
 struct SceneContent {

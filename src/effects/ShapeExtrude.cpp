@@ -6,6 +6,7 @@
 #include "effects/Tube.h"
 
 #include <algorithm>
+#include <limits>
 
 ShapeExtrude::~ShapeExtrude()
 {
@@ -75,7 +76,7 @@ bool ShapeExtrude::layout()
     return true;
 }
 
-void ShapeExtrude::writeSegment(size_t k, float end, float* vertices)
+void ShapeExtrude::writeSegment(size_t k, float end, float* vertices, float width)
 {
     const Segment& s = segments[k];
     const std::vector<ProfilePoint>& profile = profiles[k];
@@ -105,7 +106,8 @@ void ShapeExtrude::writeSegment(size_t k, float end, float* vertices)
             const ProfilePoint& q = profile[size_t(j)];
             Vec3 normal = q.nx * frame.v + q.ny * frame.u;
             normalise(normal);
-            const Vec3 position = centre + (scale * q.y) * frame.u + (scale * q.x) * frame.v;
+            const float radius = width * scale;
+            const Vec3 position = centre + (radius * q.y) * frame.u + (radius * q.x) * frame.v;
             saveCapPosition(cap, i, s.rings, j, position);
             out = putTubeVertex(out, position, normal, float(j) * uTiling / float(p - 1),
                                 vTiling * float(i) * step);
@@ -119,8 +121,9 @@ void ShapeExtrude::writeAll(float t, float* vertices)
 {
     for (size_t k = 0; k < segments.size(); ++k) {
         const Segment& s = segments[k];
-        const float end = t <= s.start + 0.0001f ? s.start + 0.0001f : std::min(t, s.end);
-        writeSegment(k, end, vertices);
+        const bool waiting = t <= s.start + 0.0001f;
+        writeSegment(k, waiting ? s.start + 0.0001f : std::min(t, s.end), vertices,
+                     waiting ? 0.0f : 1.0f);
     }
 }
 
@@ -140,9 +143,10 @@ Ref<Mesh> ShapeExtrude::build()
     std::vector<uint32_t> indices;
     writeIndices(indices);
     mesh = makeEffectMesh(vertexCount, DynamicDraw, indices, StaticDraw);
+    // Written as before every window: a wave built long before it grows stays unseen until then,
+    // even when nothing rewrites it on the frames between.
     if (float* vertices = mapVertices(*mesh))
-        for (size_t k = 0; k < segments.size(); ++k)
-            writeSegment(k, segments[k].end, vertices);
+        writeAll(-std::numeric_limits<float>::infinity(), vertices);
     unmapVertices(*mesh);
     animated = true;
     return mesh;

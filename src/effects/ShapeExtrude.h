@@ -35,8 +35,9 @@ public:
     void addSegment(ShapeFunctor* functor, float start, float end); // takes ownership
     void setTiling(float u, float v);                                // at least 0.0001 each
 
-    // layout, then the mesh: dynamic-draw vertices holding every segment whole, static indices.
-    // Empty (and nothing built) when layout refuses. GL context.
+    // layout, then the mesh: dynamic-draw vertices holding every segment as before its window
+    // (nothing shows until a frame grows it), static indices. Empty (and nothing built) when
+    // layout refuses. GL context.
     Ref<Mesh> build();
     // Per frame: map, update(t) (writeAll into the mapped buffer, only once built), unmap.
     void map();
@@ -47,10 +48,12 @@ public:
     // rings, no profile of its own or a profile of fewer than two points.
     bool layout();
     // Rings of segment k spread over [start, end] (the first at start, the last at end), then
-    // its caps: the start cap faces back along the first tangent, the end cap forward.
-    void writeSegment(size_t k, float end, float* vertices);
-    // The growth rule at time t: a segment before its window is a sliver 0.0001 long, inside it
-    // reaches t, after it it is whole.
+    // its caps: the start cap faces back along the first tangent, the end cap forward. The
+    // profile is drawn at `width` times the path's scale (0 collapses every ring to its centre).
+    void writeSegment(size_t k, float end, float* vertices, float width = 1.0f);
+    // The growth rule at time t: a segment before its window is a sliver 0.0001 long collapsed
+    // to its path (nothing to see: a sliver of full width would show as a disc of the profile),
+    // inside it reaches t, after it it is whole.
     void writeAll(float t, float* vertices);
     // Quads between rings facing out of an anticlockwise profile, then the two cap fans:
     // 6·R·P indices a segment.

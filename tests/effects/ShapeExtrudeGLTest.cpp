@@ -1,5 +1,6 @@
-// The extrusion's mesh on a real context: build writes every segment whole, a frame before the
-// window rewrites it to a sliver through one map, and a refused layout builds nothing.
+// The extrusion's mesh on a real context: build writes every segment as before its window (a
+// wave built at the start of its part shows nothing until it grows), a frame rewrites it through
+// one map, and a refused layout builds nothing.
 #include "effects/ShapeExtrude.h"
 #include "effects/ShapeFunctor.h"
 
@@ -62,14 +63,14 @@ TEST(ShapeExtrudeGLTest, BuildThenGrowThroughOneMap)
 
     std::vector<float> whole(size_t(e->vertexCount) * ShapeExtrude::floatsPerVertex);
     e->writeAll(100, whole.data());
-    EXPECT_EQ(readVertices(*mesh, e->vertexCount), whole);
-
-    e->map();
-    e->update(0);
-    e->unmap();
     std::vector<float> sliver(whole.size());
     e->writeAll(0, sliver.data());
-    EXPECT_EQ(readVertices(*mesh, e->vertexCount), sliver);
+    EXPECT_EQ(readVertices(*mesh, e->vertexCount), sliver) << "built unseen, not whole";
+
+    e->map();
+    e->update(100);
+    e->unmap();
+    EXPECT_EQ(readVertices(*mesh, e->vertexCount), whole);
     EXPECT_NE(sliver, whole);
     EXPECT_EQ(gl.logText(), "");
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -154,13 +156,24 @@ TEST(ShapeExtrudeTest, GrowsThroughItsWindowAndStopsAfterIt)
 
     const ShapeExtrude::Segment& first = e.segments[0];
     const ShapeExtrude::Segment& second = e.segments[1];
-    // Before: a sliver 0.0001 long at the start.
+    // Before: a sliver 0.0001 long at the start, collapsed onto its path: no ring has a width,
+    // so nothing shows (a full-width sliver would be a disc of the profile).
     EXPECT_NEAR(length(ringCentre(before, 0, first.rings - 1) - ringCentre(before, 0, 0)), 0.0001f,
                 2e-5f);
     EXPECT_NEAR(ringCentre(before, 0, 0).x, 1, 1e-5f);
-    // Inside: the tip at t; the second segment still a sliver at its own start.
+    const auto width = [&](const std::vector<float>& v, int32_t firstVertex, int32_t ring) {
+        return length(at(v, firstVertex + 4 * ring) - ringCentre(v, firstVertex, ring));
+    };
+    EXPECT_EQ(width(before, 0, 0), 0.0f);
+    EXPECT_EQ(width(before, second.firstVertex, second.rings - 1), 0.0f);
+    EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](float v) { return std::isfinite(v); }))
+        << "collapsed rings and caps keep finite normals";
+    // Inside: the tip at t at full width; the second segment still a collapsed sliver at its own
+    // start.
     EXPECT_NEAR(length(ringCentre(inside, 0, first.rings - 1) - path(2)), 0, 1e-4f);
+    EXPECT_NEAR(width(inside, 0, first.rings - 1), 0.25f, 1e-4f);
     EXPECT_NEAR(ringCentre(inside, second.firstVertex, second.rings - 1).x, 3.0001f, 1e-4f);
+    EXPECT_EQ(width(inside, second.firstVertex, 0), 0.0f);
     // After: complete, the segments meet, and nothing changes any more.
     EXPECT_NEAR(
         length(ringCentre(after, 0, first.rings - 1) - ringCentre(after, second.firstVertex, 0)), 0,

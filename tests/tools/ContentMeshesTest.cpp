@@ -50,6 +50,13 @@ const struct MeshCase {
     {"screens", {"con006", "con006", "credits"}, 0, 7, 12},
     {"pinne", {"con006"}, 0, 6, 12},
     {"voxeltower", {"medieval19", "medieval16", "windows"}, 0, 15, 45, 4},
+    {"clock",
+     {"medieval16", "medieval16", "medieval16", "con006", "con006", "con006", "con006",
+      "medieval16"},
+     0,
+     25,
+     30,
+     5},
 };
 
 std::string modelPath(const std::string& dataDir, const std::string& name)

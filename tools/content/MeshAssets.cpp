@@ -2,6 +2,7 @@
 // in range order; the town's are the engine's own) and the entry point that builds it. The tests
 // check every built mesh against this table, so a range added or dropped in a builder cannot
 // slip through.
+#include "ClockMeshes.h"
 #include "IntroMeshes.h"
 #include "TownMeshes.h"
 #include "scene/TextureSets.h"
@@ -24,6 +25,13 @@ const std::vector<MeshAsset>& meshAssets()
         {"pinne", {"con006"}, pinne},
         // The voxel test scene's source: the watch tower, captured down to quarter-metre cells.
         {"voxeltower", townTextureSets("building3"), voxelTower, 4.0f},
+        // The clock part's tower: stone and timber, metal dial work, and last the stage and
+        // spire it dissolves into cubes, down to fifth-of-a-metre cells (about 11 thousand).
+        {"clock",
+         {"medieval16", "medieval16", "medieval16", "con006", "con006", "con006", "con006",
+          "medieval16"},
+         clock,
+         5.0f},
     };
     return assets;
 }

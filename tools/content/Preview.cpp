@@ -4,7 +4,8 @@
 // buildings and every prop the file places ("<mesh>.lwo" items naming a generated mesh) drawn
 // forward with their diffuse textures under the scene's point, spot and directional lights (the
 // deferred lights' falloff), the skyline behind, worms (nulls named "Worm..") as green lines
-// eight beats long, metaballs (nulls named "MetaBall..") as the copper surface of their field,
+// eight beats long, the clock's tubes (nulls named "..xtrude..") as cyan lines grown to the
+// beat, metaballs (nulls named "MetaBall..") as the copper surface of their field,
 // built round "CubeGrid" as the part builds it and marched in the grid's box. Exposure, camera
 // choice and cuts come from the part's cache.
 // Usage: halcyon-preview <scene name> <data dir> <out dir> <beat> [<beat>...]   (needs a
@@ -390,7 +391,9 @@ int main(int argc, char** argv)
                 != 0)
             continue;
         const std::string mesh = item.name.substr(0, item.name.size() - extension.size());
-        if (!findMeshAsset(mesh) || mesh == "skyline" || !townTextureSets(mesh).empty())
+        // One item draws every layer of its mesh: the other layers' items add nothing.
+        if (!findMeshAsset(mesh) || mesh == "skyline" || !townTextureSets(mesh).empty()
+            || item.layer > 1)
             continue;
         const auto known = std::find(propNames.begin(), propNames.end(), mesh);
         if (known == propNames.end()) {
@@ -511,27 +514,45 @@ int main(int argc, char** argv)
             glUniform3f(flat, -1, 0, 0);
         }
 
-        // Worms: their last eight beats of path, in green, drawn unlit, while the path lasts.
-        std::vector<float> lines;
-        for (const SceneItem& item : items) {
-            if (item.name.find("Worm") == std::string::npos || !item.channels[0])
+        // Worms: their last eight beats of path, in green; the clock's tubes ("..xtrude"), grown
+        // from their first key to now, in cyan, carried by their parent's matrix at the beat.
+        // Drawn unlit, while the path lasts.
+        for (const char* kind : {"Worm", "xtrude"}) {
+            const bool tube = kind[0] == 'x';
+            std::vector<float> lines;
+            for (const SceneItem& item : items) {
+                if (item.name.find(kind) == std::string::npos || !item.channels[0])
+                    continue;
+                const Envelope& x = *item.channels[0];
+                const float start = x.getFirstKey()->time, end = x.getLastKey()->time;
+                if (beat < start || (!tube && beat > end))
+                    continue;
+                const std::vector<float> m
+                    = item.parentItem ? itemMatrix(loader, *item.parentItem, beat) : identity;
+                const float to = std::min(beat, end);
+                for (float t = tube ? start : std::max(start, beat - 8); t + 0.02f <= to;
+                     t += 0.02f)
+                    for (float s : {t, t + 0.02f}) {
+                        const float p[3] = {item.channels[0]->evaluate(s),
+                                            item.channels[1]->evaluate(s),
+                                            item.channels[2]->evaluate(s)};
+                        float w[3];
+                        for (int r = 0; r < 3; ++r)
+                            w[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2]
+                                + m[4 * r + 3];
+                        lines.insert(lines.end(), {w[0], w[1], w[2], 0, 1, 0, 0, 0});
+                    }
+            }
+            if (lines.empty())
                 continue;
-            const Envelope& x = *item.channels[0];
-            const float start = x.getFirstKey()->time, end = x.getLastKey()->time;
-            if (beat < start || beat > end)
-                continue;
-            for (float t = std::max(start, beat - 8); t + 0.02f <= beat; t += 0.02f)
-                for (float s : {t, t + 0.02f})
-                    lines.insert(lines.end(),
-                                 {item.channels[0]->evaluate(s), item.channels[1]->evaluate(s),
-                                  item.channels[2]->evaluate(s), 0, 1, 0, 0, 0});
-        }
-        if (!lines.empty()) {
             GLuint buffer;
             const GLuint array = positionArray(lines, 32, GL_STREAM_DRAW, buffer);
             glUniformMatrix4fv(modelLocation, 1, GL_TRUE, identity.data());
             glUniform1i(unlit, 1);
-            glUniform3f(flat, 0.4f, 1.6f, 0.5f);
+            if (tube)
+                glUniform3f(flat, 0.3f, 1.4f, 1.8f);
+            else
+                glUniform3f(flat, 0.4f, 1.6f, 0.5f);
             glDrawArrays(GL_LINES, 0, GLsizei(lines.size() / 8));
             glUniform3f(flat, -1, 0, 0);
             glDeleteBuffers(1, &buffer);

@@ -1,8 +1,6 @@
 // The two shape functors and the rotation-minimising path frame.
 #include "effects/ShapeFunctor.h"
-#include "core/Matrix.h"
 #include "scene/Envelope.h"
-#include "scene/Node.h"
 
 #include <cmath>
 
@@ -42,10 +40,10 @@ void EnvelopeShapeFunctor::evaluateOriented(float t, Vec3& position, Vec3& angle
     angles = {-heading->evaluate(t), -pitch->evaluate(t), -bank->evaluate(t)};
 }
 
-ClockShape2Functor::ClockShape2Functor(Node* parent, Envelope* const envelopes[7], float sizeFactor)
+ClockShape2Functor::ClockShape2Functor(Envelope* const envelopes[7], float sizeFactor)
     : x(envelopes[0]), y(envelopes[1]), z(envelopes[2]), heading(envelopes[3]),
       pitch(envelopes[4]), bank(envelopes[5]), size(envelopes[6]), sizeFactor(sizeFactor),
-      wobble(4 * sizeFactor), parent(parent)
+      wobble(4 * sizeFactor)
 {
 }
 
@@ -53,13 +51,9 @@ ClockShape2Functor::~ClockShape2Functor() = default;
 
 void ClockShape2Functor::evaluate(float t, Vec3& position, float& scale)
 {
-    parent->update(t);
     const float ex = x->evaluate(t), ey = y->evaluate(t), ez = z->evaluate(t);
-    const float local[3] = {ex + std::sin(t + ex) * wobble, ey + std::sin(t + ey) * wobble,
-                            ez + std::sin(t + ez) * wobble};
-    float world[3];
-    mat4TransformPoint(parent->transform.worldMatrix, local, world);
-    position = {world[0], world[1], world[2]};
+    position = {ex + std::sin(t + ex) * wobble, ey + std::sin(t + ey) * wobble,
+                ez + std::sin(t + ez) * wobble};
     scale = size->evaluate(t) * sizeFactor;
 }
 

@@ -1,14 +1,13 @@
 // Time-parameterised paths (a point, three angles and a scale at time t) and PathFrame, the one
 // rotation-minimising frame that the extruder, the worm, the flagellum and the particle seeders
 // all walk their paths with. Functors have no Object base: exactly one user owns each through a
-// plain pointer and deletes it. The envelopes and the parent node are held by counting handles.
+// plain pointer and deletes it. The envelopes are held by counting handles.
 #pragma once
 
 #include "core/Object.h"
 #include "effects/EffectMath.h"
 
 class Envelope;
-class Node;
 
 class ShapeFunctor {
 public:
@@ -31,12 +30,14 @@ public:
     float sizeFactor;
 };
 
-// The clock's tube paths: each axis wobbles by sin(t + e(t))·wobble around its envelope, and the
-// point is carried by the parent's world matrix. Evaluating updates the parent at t first, so
-// calling it moves the parent node (and its controllers) to that time.
+// The clock's third wave of tube paths: each axis wobbles by sin(t + e(t))·wobble around its
+// envelope, in the space of the clock's parent. The wave's model nodes carry the parent's
+// matrices, so the tubes and their particles move with it exactly once; the functor never reads
+// or updates the parent (placing the points in its world space as well would move them twice,
+// and sampling a path would leave the scene's node at the last sampled time).
 class ClockShape2Functor : public ShapeFunctor {
 public:
-    ClockShape2Functor(Node* parent, Envelope* const envelopes[7], float sizeFactor);
+    ClockShape2Functor(Envelope* const envelopes[7], float sizeFactor);
     ~ClockShape2Functor() override;
 
     void evaluateOriented(float t, Vec3& position, Vec3& angles, float& scale) override;
@@ -45,7 +46,6 @@ public:
     Ref<Envelope> x, y, z, heading, pitch, bank, size;
     float sizeFactor;
     float wobble; // 4 × sizeFactor
-    Ref<Node> parent;
 };
 
 // Rotation-minimising frame over consecutive path points. start() derives the reference R from

@@ -3,6 +3,8 @@
 
 #include "scene/Light.h"
 
+#include <algorithm>
+
 namespace {
 void evaluate3(const Ref<Envelope>* envelopes, float time, float out[3], float sign = 1.0f)
 {
@@ -74,4 +76,17 @@ void ObjectDissolveController::update(Node* node, float time)
 void StartStopController::update(Node* node, float time)
 {
     node->enabled = start <= time && time <= end;
+}
+
+void ClockParentTransform::update(Node* node, float)
+{
+    if (!source)
+        return;
+    node->transform.flags = LocalCached | WorldCached;
+    std::copy(source->transform.localMatrix, source->transform.localMatrix + 16,
+              node->transform.localMatrix);
+    std::copy(source->transform.worldMatrix, source->transform.worldMatrix + 16,
+              node->transform.worldMatrix);
+    std::copy(source->transform.worldPosition, source->transform.worldPosition + 3,
+              node->transform.worldPosition);
 }

@@ -5,8 +5,7 @@
 
 #include "core/Object.h"
 #include "scene/Envelope.h"
-
-class Node;
+#include "scene/Node.h"
 
 class Controller : public Object {
 public:
@@ -78,4 +77,15 @@ public:
     void update(Node* node, float time) override;
     float start;
     float end;
+};
+
+// The controlled node takes the source's local and world matrices (and world position) as they
+// stand: the clock's wave-3 nodes ride the clock's parent this way. The node's flags become
+// "both matrices cached" so its own update keeps what was copied; the source must be updated
+// before the node in the frame (earlier in the tree).
+class ClockParentTransform : public Controller {
+public:
+    explicit ClockParentTransform(Node* source) : source(source) {}
+    void update(Node* node, float time) override;
+    Ref<Node> source;
 };

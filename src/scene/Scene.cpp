@@ -57,7 +57,9 @@ void Scene::cacheStaticTransforms()
     walk(root.get(), [&](Node* node) {
         ++nodeCount;
         Transform& t = node->transform;
-        if (t.flags & Animated)
+        // A node a controller drives may move whatever its flags say (a controller that copies
+        // another node's matrices sets its own): neither it nor what hangs under it is frozen.
+        if ((t.flags & Animated) || !node->controllers.empty())
             return;
         t.updateLocalMatrix();
         t.flags |= LocalCached;

@@ -67,32 +67,27 @@ TEST(ShapeFunctorTest, EnvelopeFunctorOnConstantEnvelopes)
     }
 }
 
+// The clock's third wave is drawn under nodes that carry the clock's parent, so its paths stay in
+// the parent's space: the point is the envelopes' point and its wobble, whatever the parent does.
 TEST(ShapeFunctorTest, ClockFunctorWobblesAroundItsEnvelopesInTheParentSpace)
 {
     const struct {
         const char* name;
         float values[7];
         float sizeFactor;
-        Vec3 translation;
     } cases[] = {
-        {"worked example: identity parent, zero envelopes", {0, 0, 0, 0, 0, 0, 0}, 0.5f, {0, 0, 0}},
-        {"envelopes and a moved parent", {1, 2, -3, 0.5f, 0, 0, 2}, 0.1f, {10, -5, 2}},
+        {"worked example: zero envelopes", {0, 0, 0, 0, 0, 0, 0}, 0.5f},
+        {"keyed envelopes", {1, 2, -3, 0.5f, 0, 0, 2}, 0.1f},
     };
     for (const auto& c : cases) {
         Envelopes envelopes(c.values);
-        Ref<Node> parent(new Group);
-        ClockShape2Functor functor(parent.get(), envelopes.raw, c.sizeFactor);
+        ClockShape2Functor functor(envelopes.raw, c.sizeFactor);
         EXPECT_EQ(functor.wobble, 4 * c.sizeFactor);
-        // Moved after construction: only the functor's own update of the parent can see it.
-        parent->transform.flags = UsePosition;
-        parent->transform.position[0] = c.translation.x;
-        parent->transform.position[1] = c.translation.y;
-        parent->transform.position[2] = c.translation.z;
         for (float t : {0.0f, 0.7f, 2.0f, -1.25f}) {
             const float w = 4 * c.sizeFactor;
-            const Vec3 expected(c.values[0] + std::sin(t + c.values[0]) * w + c.translation.x,
-                                c.values[1] + std::sin(t + c.values[1]) * w + c.translation.y,
-                                c.values[2] + std::sin(t + c.values[2]) * w + c.translation.z);
+            const Vec3 expected(c.values[0] + std::sin(t + c.values[0]) * w,
+                                c.values[1] + std::sin(t + c.values[1]) * w,
+                                c.values[2] + std::sin(t + c.values[2]) * w);
             Vec3 position, angles;
             float scale;
             functor.evaluateOriented(t, position, angles, scale);
@@ -101,24 +96,6 @@ TEST(ShapeFunctorTest, ClockFunctorWobblesAroundItsEnvelopesInTheParentSpace)
             EXPECT_FLOAT_EQ(scale, c.values[6] * c.sizeFactor) << c.name;
         }
     }
-}
-
-TEST(ShapeFunctorTest, ClockFunctorRotatesThePointButNotTheAngles)
-{
-    const float values[7] = {0, 0, 0, 0.25f, 0, 0, 1};
-    Envelopes envelopes(values);
-    Ref<Node> parent(new Group);
-    parent->transform.flags = UseRotation;
-    parent->transform.rotation[0] = 1.5707964f; // a quarter turn about y
-    ClockShape2Functor functor(parent.get(), envelopes.raw, 0.25f);
-    Vec3 position, angles;
-    float scale;
-    functor.evaluateOriented(1.0f, position, angles, scale);
-    const float s = std::sin(1.0f); // the local point is (s, s, s)
-    EXPECT_NEAR(length(position), std::sqrt(3.0f) * s, 1e-5f);
-    EXPECT_NEAR(position.y, s, 1e-5f);
-    EXPECT_GT(std::fabs(position.x - s) + std::fabs(position.z - s), 0.5f);
-    expectVec(angles, {-0.25f, 0, 0}, 0, "angles untouched by the parent");
 }
 
 TEST(ShapeFunctorTest, PathFrameStartRule)

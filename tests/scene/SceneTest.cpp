@@ -286,3 +286,37 @@ TEST(SceneTest, ControllersWriteTheirNodes)
     EXPECT_FLOAT_EQ(light->intensity, 1);
     EXPECT_EQ(light->kind, 0x801);
 }
+
+// A node riding another through ClockParentTransform (the clock's wave-3 nodes on the clock's
+// parent), with a child under it, in a tree cached as the parts cache theirs: both follow the
+// source on every frame rather than keeping the matrices they had when the tree was cached.
+TEST(SceneTest, NodesRidingAnotherFollowItEveryFrameWithCachingOn)
+{
+    ScopedWorkDir work;
+    Log::instance()->open();
+    Ref<Group> root = new Group();
+    Ref<Group> source = new Group();
+    Ref<Group> rider = new Group();
+    Ref<Group> riderChild = new Group();
+    setFirstChild(root.get(), source.get());
+    addChild(root.get(), rider.get(), true);
+    setFirstChild(rider.get(), riderChild.get());
+    source->transform.flags = UsePosition | Animated;
+    source->addController(new PositionController(ramp(0, 10).get(), constant(2).get(),
+                                                 constant(0).get()));
+    rider->addController(new ClockParentTransform(source.get()));
+    riderChild->transform.flags = UsePosition;
+    riderChild->transform.position[2] = 1;
+
+    Scene scene(root.get());
+    scene.cacheStaticTransforms();
+    for (float t : {0.0f, 5.0f, 10.0f}) {
+        scene.update(t);
+        EXPECT_EQ(rider->transform.flags, uint32_t(LocalCached | WorldCached));
+        EXPECT_NEAR(rider->transform.worldPosition[0], t, 1e-5f) << t;
+        EXPECT_NEAR(riderChild->transform.worldPosition[0], t, 1e-5f) << t;
+        EXPECT_NEAR(riderChild->transform.worldPosition[1], 2, 1e-5f) << t;
+        EXPECT_NEAR(riderChild->transform.worldPosition[2], 1, 1e-5f) << t;
+    }
+    Log::destroy();
+}

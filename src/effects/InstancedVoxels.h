@@ -5,6 +5,7 @@
 #pragma once
 
 #include "effects/VoxelScape.h"
+#include "scene/Material.h"
 #include "scene/Model.h"
 
 class InstancedVoxels : public SubModel {
@@ -29,3 +30,9 @@ class InstancedTechVoxels : public InstancedVoxels {
 public:
     using InstancedVoxels::InstancedVoxels;
 };
+
+// The cubes' G-buffer material as the parts build it: program ("qlx/vs_draw" or "qlx/vs_draw2")
+// with the crate textures, the detail pair, "detailParams" (read live) and the scape's records
+// as "instanceData". False in allBound, when given, if the program refused a binding.
+Ref<Material> buildVoxelCubeMaterial(Program* program, VoxelScape& scape, const float* detailParams,
+                                     bool* allBound = nullptr);

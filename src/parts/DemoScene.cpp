@@ -218,14 +218,16 @@ void DemoScene::renderOverlay(Device* device, const float*, float time)
 
 Ref<Material> DemoScene::detailMaterial(const std::string& programName, const std::string& diffuse,
                                         const std::string& specular, const std::string& bump,
-                                        const std::string& emissive, const float* uvwScale)
+                                        const std::string& emissive, const float* uvwScale,
+                                        const float* time)
 {
     Program* program = programRegistry().find(programName);
     if (!program) {
         log("missing program %s", programName.c_str());
         return nullptr;
     }
-    return buildDetailMaterial(program, diffuse, specular, bump, emissive, detailParams, uvwScale);
+    return buildDetailMaterial(program, diffuse, specular, bump, emissive, detailParams, uvwScale,
+                               time);
 }
 
 bool DemoScene::addMesh(Node* parent, const std::string& meshName,

@@ -70,12 +70,13 @@ protected:
     virtual void renderContent(Device*, float, float) {}
 
     // A material on program with the town's texture slots (diffuse, specular, bump, emissive,
-    // the detail pair) and "detailParams" bound to this scene's values, "uvwScale" too when
-    // given (texture repeats per unit for the programs that map by position); null when the
-    // program is missing. For the parts' own meshes.
+    // the detail pair) and "detailParams" bound to this scene's values, "uvwScale" and "time"
+    // too when given (texture repeats per unit for the programs that map by position, the time
+    // for those that move); null when the program is missing. For the parts' own meshes.
     Ref<Material> detailMaterial(const std::string& program, const std::string& diffuse,
                                  const std::string& specular, const std::string& bump,
-                                 const std::string& emissive, const float* uvwScale = nullptr);
+                                 const std::string& emissive, const float* uvwScale = nullptr,
+                                 const float* time = nullptr);
     // Under parent: the mesh's vertex array and one SubModel per sub-mesh, each under its own
     // material from materials (in sub-mesh order; the list ends the sub-meshes drawn).
     bool addMesh(Node* parent, const std::string& meshName,

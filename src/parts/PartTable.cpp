@@ -1,6 +1,7 @@
 // PartTable: the rows, in song order; each part's span ends where the next one's begins.
 #include "parts/PartTable.h"
 
+#include "parts/ClockScene.h"
 #include "parts/Intro.h"
 #include "parts/MetaScene.h"
 
@@ -19,6 +20,7 @@ const std::vector<PartRow>& partTable()
     static const std::vector<PartRow> rows = {
         {"Intro", "intro", create<Intro>, 0.0f, 100.0f},
         {"MetaScene", "metascene", create<MetaScene>, 100.0f, 148.0f},
+        {"ClockScene", "clockscene", create<ClockScene>, 148.0f, 216.0f},
     };
     return rows;
 }

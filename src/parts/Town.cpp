@@ -120,7 +120,7 @@ std::vector<Placement> collectPlacements(const std::string& name,
 Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
                                   const std::string& specular, const std::string& bump,
                                   const std::string& emissive, const float* detailParams,
-                                  const float* uvwScale)
+                                  const float* uvwScale, const float* time)
 {
     MaterialBuilder builder;
     builder.begin(true, detailParams != nullptr);
@@ -135,6 +135,8 @@ Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
         builder.addVector2("detailParams", detailParams);
     if (uvwScale)
         builder.addVector3("uvwScale", uvwScale);
+    if (time)
+        builder.addFloat("time", 1, time);
     return builder.finish();
 }
 

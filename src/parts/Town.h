@@ -35,12 +35,12 @@ std::vector<Placement> collectPlacements(const std::string& name,
 
 // A G-buffer material on program with the town's texture slots: "diffuse", "specular", "bump",
 // "emissive" and the detail pair ("detail02", "detail02-dot3"), plus "detailParams" (2 floats,
-// read live) when given, and "uvwScale" (3 floats, read live) when given. A texture the registry
-// lacks is logged and its sampler left unbound.
+// read live) when given, "uvwScale" (3 floats) and "time" (1 float) likewise. A texture the
+// registry lacks is logged and its sampler left unbound.
 Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
                                   const std::string& specular, const std::string& bump,
                                   const std::string& emissive, const float* detailParams = nullptr,
-                                  const float* uvwScale = nullptr);
+                                  const float* uvwScale = nullptr, const float* time = nullptr);
 
 // Under parent, for each sub-mesh k that has a material: materials[k], then the mesh's vertex
 // array (one, built on the first material's program), then one SubModel of sub-mesh k per

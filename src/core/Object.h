@@ -33,7 +33,7 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : target(object) { if (target) target->acquire(); }
+    Ref(T* object) : target(object) { if (target) target->Object::acquire(); }
     Ref(const Ref& other) : Ref(other.target) {}
     Ref(Ref&& other) noexcept : target(other.target) { other.target = nullptr; }
     template <class U>
@@ -57,8 +57,10 @@ public:
     {
         T* old = target;
         target = nullptr;
+        // Object's count, named in full: a class may have a release() of its own (a voxel scape
+        // drops its GL objects by that name), which would hide it and leave the count standing.
         if (old)
-            old->release();
+            old->Object::release();
     }
 
     T* get() const { return target; }
@@ -76,7 +78,7 @@ private:
         // Take the new one first: assigning a handle to the object it already holds (or to one
         // only it keeps alive) must not free it on the way.
         if (object)
-            object->acquire();
+            object->Object::acquire();
         reset();
         target = object;
         return *this;

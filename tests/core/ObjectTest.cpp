@@ -13,7 +13,29 @@ struct Tracked : Object {
     std::string name;
 };
 
+// A class with operations named like the count's own (a voxel scape's release drops its GL
+// objects): handles must still count through Object.
+struct OwnRelease : Tracked {
+    using Tracked::Tracked;
+    void acquire() { ++acquires; }
+    void release() { ++releases; }
+    int acquires = 0, releases = 0;
+};
+
 } // namespace
+
+TEST(ObjectTest, HandlesCountThroughObjectWhateverTheClassNamesItsOwn)
+{
+    int deaths = 0;
+    OwnRelease* object = new OwnRelease(&deaths);
+    {
+        Ref<OwnRelease> a = object;
+        Ref<OwnRelease> b;
+        b = a;
+        EXPECT_EQ(object->getRefCount(), 2);
+    }
+    EXPECT_EQ(deaths, 1) << "freed by the last handle";
+}
 
 TEST(ObjectTest, HandlesCountAndTheLastOneFrees)
 {

@@ -66,7 +66,6 @@ void ClockScene::terminate()
     scape = nullptr;
     capture = VoxelCapture();
     wave3Capture = VoxelCapture::Extra();
-    wave3Captured = false;
     cubeMaterial = nullptr;
     for (int w = 0; w < 3; ++w) {
         extrusions[w] = nullptr;
@@ -334,8 +333,7 @@ void ClockScene::render(Device* device, float time, float frameTime)
         if (time > wave3Beat && wave3Capture.drawable)
             capture.extras.push_back(wave3Capture);
         capture.capture(device, *scape, cubeMaterial.get(), time);
-        // Once captured, wave 3 shows only as cubes, for good (the capture hid its drawable).
-        wave3Captured = wave3Captured || time > wave3Beat;
+        // Once captured, wave 3 shows only as cubes, for good: the capture hid its drawable.
         for (const Ref<Drawable>& source : capture.sources)
             source->enabled = false;
     } else {
@@ -374,7 +372,6 @@ void ClockScene::catchUp(Device* device, const FrameGrid& grid, int64_t first, i
             const float t = grid.beat(f);
             captured = t > wave3Beat && voxelSwitch->evaluate(t) > 0.5f;
         }
-    wave3Captured = captured;
     if (extrusionDrawables[2])
         extrusionDrawables[2]->enabled = !captured;
 }

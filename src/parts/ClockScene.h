@@ -46,8 +46,8 @@ public:
     VoxelCapture capture; // its sources are the clock's layer-8 sub-models
     Ref<VoxelScape> scape;
     Ref<Material> cubeMaterial;
-    VoxelCapture::Extra wave3Capture; // the wave-3 extrusion over its own capture array
-    bool wave3Captured = false;
+    // The wave-3 extrusion over its own capture array; once captured its drawable stays hidden.
+    VoxelCapture::Extra wave3Capture;
     Ref<Envelope> voxelSize, voxelSwitch;
     Ref<Envelope> distortion[3];
     float uvwScale[3] = {1.0f, 1.0f, 1.0f};

@@ -107,20 +107,11 @@ void VoxelCubesFrame(benchmark::State& state)
     }
     Ref<VoxelScape> scape = new VoxelScape();
     scape->create();
-    MaterialBuilder builder;
-    builder.begin(true, true);
-    builder.setProgram(programRegistry().find("qlx/vs_draw"));
-    const char* const bindings[6][2] = {
-        {"diffuse", "crate-diff"}, {"specular", "crate-spec"}, {"bump", "crate-dot3"},
-        {"emissive", "black"},     {"detail", "detail02"},     {"detailbump", "detail02-dot3"}};
-    for (const auto& b : bindings)
-        builder.addTexture(b[0], b[1]);
-    builder.addTexture("instanceData", scape->pointTexture.get());
     const float detailParams[2] = {4.0f, 0.6f};
-    builder.addVector2("detailParams", detailParams);
-    Ref<Material> material = builder.finish();
+    Program* cubeProgram = programRegistry().find("qlx/vs_draw");
+    Ref<Material> material = buildVoxelCubeMaterial(cubeProgram, *scape, detailParams);
     Mesh* cubes = meshRegistry().find("cubes");
-    if (!material->program || !cubes) {
+    if (!cubeProgram || !cubes) {
         state.SkipWithError("qlx/vs_draw or the cubes mesh did not load");
         return;
     }

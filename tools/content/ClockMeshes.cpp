@@ -1,6 +1,7 @@
 // "clock": the clock part's tower, in the town's stone and timber with riveted-metal dials. The
-// dials have no texture of their own, so rims, numerals and hands are geometry standing proud
-// of each face, built in a frame per face (out along the face's normal, "along" the viewer's
+// dials have no texture of their own: the plates take a plain plaster panel of the timber sheet,
+// and rims, numerals and hands are geometry standing proud of each face, in the concrete sheet's
+// steel, built in a frame per face (out along the face's normal, "along" the viewer's
 // right, up). Everything stays within clocktower::reach, which the scene file's tubes keep clear of.
 #include "ClockMeshes.h"
 
@@ -95,15 +96,35 @@ void radialSlab(MeshBuilder& to, const Dial& d, float angle, float r0, float r1,
          (r1 - r0) * 0.5f, d0, d1);
 }
 
-// The dial's plate: a flat disc of segments triangles facing out.
+// Where the dials take their colours: the plate is the plain plaster of the timber sheet's
+// upper-left panel (no beam crosses it), the numerals and hands the dark steel band across the
+// middle of the concrete sheet, so the hands read against the plate.
+constexpr UV plasterPanel{0.26f, 0.745f};
+constexpr float plasterRadius = 0.18f;
+constexpr UV steelBand{0.3f, 0.5f};
+
+// The dial's plate: a flat disc of segments triangles facing out, the plaster panel laid over it.
 void plate(MeshBuilder& to, const Dial& d, float radius, float depth, int segments)
 {
     const Vec3 c = d.centre + d.out * depth;
+    auto uv = [](float angle) {
+        return UV{plasterPanel.u + plasterRadius * std::sin(angle),
+                  plasterPanel.v + plasterRadius * std::cos(angle)};
+    };
     for (int i = 0; i < segments; ++i) {
         const float a0 = 2 * pi * float(i) / float(segments);
         const float a1 = 2 * pi * float(i + 1) / float(segments);
-        to.triangle(c, d.at(radius, a1, depth), d.at(radius, a0, depth));
+        to.triangle(c, d.at(radius, a1, depth), d.at(radius, a0, depth), plasterPanel, uv(a1),
+                    uv(a0));
     }
+}
+
+// Faces that follow take the one colour at `at` of their sheet: a repeat far larger than the
+// dial leaves every coordinate there.
+void solidColour(MeshBuilder& to, UV at)
+{
+    to.tile = 1e5f;
+    to.offset = at;
 }
 
 // A ring from r0 to r1 round the dial, from depth d0 to d1: its front and both of its sides.
@@ -156,6 +177,7 @@ MeshWriter clock()
         rims.tile = 1.5f;
         ring(rims, d, dialRadius - 0.2f, dialRadius, 0, rimOut, 32);
         // 5: twelve bars, the quarters long and double.
+        solidColour(numerals, steelBand);
         for (int h = 0; h < 12; ++h) {
             const float angle = 2 * pi * float(h) / 12;
             const bool quarter = h % 3 == 0;
@@ -163,7 +185,7 @@ MeshWriter clock()
                        plateDepth, plateDepth + 0.05f);
         }
         // 6: the hands at ten past ten, and the boss they turn on.
-        hands.tile = 1.0f;
+        solidColour(hands, steelBand);
         radialSlab(hands, d, 2 * pi * (10 + 10.0f / 60) / 12, -0.15f, 0.95f, 0.13f, rimOut - 0.04f,
                    rimOut - 0.01f);
         radialSlab(hands, d, 2 * pi * 10 / 60, -0.2f, 1.4f, 0.08f, rimOut, rimOut + 0.03f);

@@ -63,9 +63,13 @@ void MeshBuilder::triangle(Vec3 p0, Vec3 p1, Vec3 p2)
     const Vec3 n = normalised(cross(p1 - p0, p2 - p0));
     Vec3 u, v;
     faceAxes(n, p1 - p0, u, v);
-    const uint32_t a = vertex(p0, n, project(p0, u, v)), b = vertex(p1, n, project(p1, u, v)),
-                   c = vertex(p2, n, project(p2, u, v));
-    mesh.addTriangle(a, b, c);
+    triangle(p0, p1, p2, project(p0, u, v), project(p1, u, v), project(p2, u, v));
+}
+
+void MeshBuilder::triangle(Vec3 p0, Vec3 p1, Vec3 p2, UV t0, UV t1, UV t2)
+{
+    const Vec3 n = normalised(cross(p1 - p0, p2 - p0));
+    mesh.addTriangle(vertex(p0, n, t0), vertex(p1, n, t1), vertex(p2, n, t2));
 }
 
 void MeshBuilder::box(Vec3 l, Vec3 h, bool bottom)

@@ -39,6 +39,7 @@ public:
     void quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3);
     void quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, UV t0, UV t1, UV t2, UV t3);
     void triangle(Vec3 p0, Vec3 p1, Vec3 p2);
+    void triangle(Vec3 p0, Vec3 p1, Vec3 p2, UV t0, UV t1, UV t2);
     // An axis-aligned box; bottom face only when asked (most boxes stand on something).
     void box(Vec3 low, Vec3 high, bool bottom = false);
     // A vertical wall from a to b (ground points), facing to the right of a→b seen from above.

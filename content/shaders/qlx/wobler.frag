@@ -1,8 +1,8 @@
 #version 330 core
 // The clock tubes' G-buffer material: the con006 set (board-marked concrete and steel bands)
-// cooled towards cyan steel, with the detail grain, and a cyan band of glow riding each swell
-// of the wobble (wobler.vert) along the tube. "emissive" adds its own glow on top (the clock
-// scene binds "black"). The texture scale across and along the tube is "uvwScale".xy.
+// turned almost wholly to cyan steel, with the detail grain, and a cyan band of glow riding
+// each swell of the wobble (wobler.vert) along the tube. "emissive" adds its own glow on top
+// (the clock scene binds "black"). The texture scale across and along the tube is "uvwScale".xy.
 #include <include/effect_surface.glsl>
 
 in vec3 viewPosition;
@@ -22,7 +22,7 @@ uniform float time;
 layout(location = 0) out vec4 diffuseSpecular;
 layout(location = 1) out vec4 normalDepth;
 
-const vec3 cyanSteel = vec3(0.25, 0.62, 0.72);
+const vec3 cyanSteel = vec3(0.1, 0.6, 0.78);
 const float emissiveGain = 2.0;
 const float bandGain = 4.0;
 
@@ -33,7 +33,7 @@ void main()
     float strength = clamp(detailParams.y, 0.0, 1.0);
 
     vec3 albedo = pow(texture(diffuse, baseUV).rgb, vec3(2.2));
-    albedo = mix(albedo, cyanSteel * dot(albedo, vec3(0.3, 0.5, 0.2)) * 2.0, 0.45);
+    albedo = mix(albedo, cyanSteel * dot(albedo, vec3(0.3, 0.5, 0.2)) * 2.5, 0.85);
     albedo *= detailAlbedoScale(texture(detail, detailUV).r, strength);
 
     vec3 tilt = detailedTilt(unpackDot3(texture(bump, baseUV)),

@@ -1,7 +1,9 @@
 // Frame time of each part of the table on the built content, split by GPU timer queries into
 // the G-buffer pass, the light pass, the overlay and each post pass, over beats that cover its
 // cameras and effects, at 640x360 and 1280x720. "wall_ms" is the whole frame on the CPU clock,
-// update and scene walk included. Figures only: korvex_bench --benchmark_filter=PartFrame.
+// update and scene walk included; "update_ms" the part's update alone (its animation, and its
+// effects' CPU work such as a rewritten extrusion or field). Figures only:
+// korvex_bench --benchmark_filter=PartFrame.
 #include "BenchWorld.h"
 #include "PassTimer.h"
 
@@ -24,7 +26,10 @@ const std::vector<float>& timedBeats(const std::string& sceneName)
                                              63.9f, 64.0f, 72.0f, 80.0f, 99.0f};
     static const std::vector<float> meta = {100.0f, 104.0f, 110.0f, 116.0f, 120.0f,
                                             126.0f, 130.0f, 136.0f, 140.0f, 147.9f};
-    return sceneName == "intro" ? intro : meta;
+    // Each wave growing, the bursts, the cubes (188, 205, 210) and wave 3 on the parent.
+    static const std::vector<float> clock = {150.0f, 165.0f, 179.9f, 181.0f, 188.25f,
+                                             190.0f, 196.5f, 200.0f, 205.0f, 210.0f};
+    return sceneName == "intro" ? intro : sceneName == "clockscene" ? clock : meta;
 }
 
 void PartFrame(benchmark::State& state)
@@ -48,13 +53,14 @@ void PartFrame(benchmark::State& state)
 
     const std::vector<float>& beats = timedBeats(row.sceneName);
     std::map<std::string, double> totals;
-    double wall = 0.0;
+    double wall = 0.0, updates = 0.0;
     size_t next = 0;
     auto frame = [&]() {
         const float beat = beats[next++ % std::size(beats)];
         const auto start = std::chrono::steady_clock::now();
         device->resetDevice();
         part->update(beat, 0.1f);
+        updates += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         part->render(device.get(), beat, 0.1f);
         const double gpu = timer.collect(totals);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -64,13 +70,14 @@ void PartFrame(benchmark::State& state)
     for (size_t i = 0; i < std::size(beats); ++i)
         frame();
     totals.clear();
-    wall = 0.0;
+    wall = updates = 0.0;
     for (auto _ : state)
         state.SetIterationTime(frame());
     const double frames = static_cast<double>(state.iterations());
     for (const auto& [name, seconds] : totals)
         state.counters[name + "_ms"] = seconds / frames * 1e3;
     state.counters["wall_ms"] = wall / frames * 1e3;
+    state.counters["update_ms"] = updates / frames * 1e3; // CPU: the scene's update alone
     part->blitEngine->passObserver = nullptr;
     part->terminate();
 }

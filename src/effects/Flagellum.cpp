@@ -27,6 +27,7 @@ void Flagellum::initStrand(int32_t i, const Vec3& direction, const Vec3& head, f
     strand.segmentLength = length;
     strand.reserved = length;
     strand.halfWidth = halfWidth;
+    strand.frameInitialised = false; // a strand laid out afresh starts its frame afresh
     for (int32_t k = strand.firstPoint; k < strand.endPoint; ++k)
         points[size_t(k)] = head + (length * float(k - strand.firstPoint)) * direction;
 }

@@ -30,8 +30,9 @@ public:
     // n strands of `segments` points, all at the origin. Refused (false, nothing changed) for
     // fewer than one strand or fewer than two points a strand: a ribbon needs a pair.
     bool create(int32_t strandCount, int32_t segments);
-    // Lays strand i out straight from h along d at spacing L. Points count from the strand's own
-    // first point: counted over the whole array, later strands would start far from their head.
+    // Lays strand i out straight from h along d at spacing L, its ribbon frame to be started
+    // afresh. Points count from the strand's own first point: counted over the whole array,
+    // later strands would start far from their head.
     void initStrand(int32_t i, const Vec3& direction, const Vec3& head, float length,
                     float halfWidth);
     // Head at p, the next point L along d, every further point dragged to L behind its leader

@@ -11,7 +11,8 @@ void InstancedVoxels::draw(Device* device, float time)
 }
 
 Ref<Material> buildVoxelCubeMaterial(Program* program, VoxelScape& scape, const float* detailParams,
-                                     bool* allBound)
+                                     bool* allBound, const float* distortPos,
+                                     const float* distortAmount)
 {
     MaterialBuilder builder;
     builder.begin(true, true);
@@ -24,6 +25,10 @@ Ref<Material> buildVoxelCubeMaterial(Program* program, VoxelScape& scape, const 
         bound = builder.addTexture(t[0], t[1]) && bound;
     bound = builder.addTexture("instanceData", scape.pointTexture.get()) && bound;
     bound = builder.addVector2("detailParams", detailParams) && bound;
+    if (distortPos)
+        bound = builder.addVector3("distortPos", distortPos) && bound;
+    if (distortAmount)
+        bound = builder.addFloat("distortAmount", 1, distortAmount) && bound;
     if (allBound)
         *allBound = bound;
     return builder.finish();

@@ -33,6 +33,9 @@ public:
 
 // The cubes' G-buffer material as the parts build it: program ("qlx/vs_draw" or "qlx/vs_draw2")
 // with the crate textures, the detail pair, "detailParams" (read live) and the scape's records
-// as "instanceData". False in allBound, when given, if the program refused a binding.
+// as "instanceData"; for "qlx/vs_draw2" also the point the cubes are blown from and how far
+// ("distortPos", 3 floats, and "distortAmount", read live) when given. False in allBound, when
+// given, if the program refused a binding.
 Ref<Material> buildVoxelCubeMaterial(Program* program, VoxelScape& scape, const float* detailParams,
-                                     bool* allBound = nullptr);
+                                     bool* allBound = nullptr, const float* distortPos = nullptr,
+                                     const float* distortAmount = nullptr);

@@ -6,7 +6,8 @@
 
 Ref<Material> buildParticleMaterial(Program* program, const std::vector<ParticleSystem*>& systems,
                                     const float* time, const float* projCoeffs,
-                                    const float* viewport, bool* allBound)
+                                    const float* viewport, bool* allBound,
+                                    const std::vector<ParticleTexture>& extraTextures)
 {
     if (!program || systems.empty())
         return nullptr;
@@ -28,6 +29,8 @@ Ref<Material> buildParticleMaterial(Program* program, const std::vector<Particle
     bound = builder.addVector2("viewport", viewport) && bound;
     bound = builder.addTexture("particle", "pointlight") && bound;
     bound = builder.addTexture("depth", "backbuffer_depth") && bound;
+    for (const ParticleTexture& texture : extraTextures)
+        bound = builder.addTexture(texture.first, texture.second) && bound;
     if (allBound)
         *allBound = bound;
     Ref<Material> material = builder.finish();

@@ -175,18 +175,28 @@ void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path,
               });
 }
 
-void ParticleTrail::update(float dt, bool emitting, const Vec3& emitterPosition)
+ParticleTrail::ParticleTrail(int32_t emitters) : slots(size_t(std::max(emitters, 0)), 0)
+{
+    system->allocateRecords(ringSize * this->emitters());
+}
+
+void ParticleTrail::age(float dt)
 {
     // A ring record's birth field holds its remaining life (see ParticleRecord).
     for (ParticleRecord& record : system->records) {
         record.size += 16 * dt;
         record.birth -= 8 * dt;
     }
-    if (!emitting)
+}
+
+void ParticleTrail::emit(int32_t emitter, const Vec3& position)
+{
+    if (emitter < 0 || emitter >= emitters())
         return;
-    ParticleRecord& fresh = system->records[size_t(slot)];
+    int32_t& slot = slots[size_t(emitter)];
+    ParticleRecord& fresh = system->records[size_t(emitter * ringSize + slot)];
     fresh = ParticleRecord();
-    fresh.position = emitterPosition;
+    fresh.position = position;
     fresh.size = 32.0f;
     fresh.birth = 1.0f; // a whole life
     slot = (slot + 1) % ringSize;

@@ -89,19 +89,26 @@ void seedPath(std::vector<ParticleSeed>& out, Envelope* const path[3], Node* par
 void seedWormPath(std::vector<ParticleSeed>& out, EnvelopeWormFunctor& path,
                   const Superformula& shape);
 
-// The robot's trail: a ring of 128 records per emitter. Every frame all records age (size
-// grows by 16·dt, life drops by 8·dt); while emitting, the slot after the last one written gets
-// a fresh particle at the emitter. Records are never cleared: an old one fades by its life.
-// The scene creates the buffer (system->allocate) and uploads after update.
+// The robot's trails: one system holding a ring of 128 records per emitter, emitter i's at
+// records [128·i, 128·i + 128). Every frame all records age (size grows by 16·dt, life drops by
+// 8·dt); while emitting, each emitter writes a fresh particle at the slot after its last one.
+// Records are never cleared: an old one fades by its life. The scene creates the buffer
+// (system->allocate(ringSize · emitters)) and uploads the whole system once a frame, after
+// every emitter has written.
 class ParticleTrail {
 public:
     static constexpr int32_t ringSize = 128;
 
-    ParticleTrail() { system->allocateRecords(ringSize); }
+    // Rings for emitters (none below one), all records zero.
+    explicit ParticleTrail(int32_t emitters = 1);
 
-    // Ages and emits; touches only the records (upload is the caller's next step).
-    void update(float dt, bool emitting, const Vec3& emitterPosition);
+    // Every record of every ring; touches only the records.
+    void age(float dt);
+    // A fresh particle at position in the emitter's ring; nothing for an emitter it lacks.
+    void emit(int32_t emitter, const Vec3& position);
+
+    int32_t emitters() const { return int32_t(slots.size()); }
 
     Ref<ParticleSystem> system{new ParticleSystem};
-    int32_t slot = 0; // where the next particle goes
+    std::vector<int32_t> slots; // per emitter: where its next particle goes
 };

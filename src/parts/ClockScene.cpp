@@ -61,12 +61,8 @@ int32_t ClockScene::layerMaterial(int32_t layer)
 
 void ClockScene::terminate()
 {
-    if (scape)
-        scape->release();
-    scape = nullptr;
-    capture = VoxelCapture();
+    voxels.release();
     wave3Capture = VoxelCapture::Extra();
-    cubeMaterial = nullptr;
     for (int w = 0; w < 3; ++w) {
         extrusions[w] = nullptr;
         extrusionDrawables[w] = nullptr;
@@ -78,44 +74,21 @@ void ClockScene::terminate()
     extrusionMaterial = nullptr;
     particleNode = nullptr;
     clockParent = nullptr;
-    voxelSize = voxelSwitch = nullptr;
     DemoScene::terminate();
 }
 
 bool ClockScene::readSceneBlocks(InputStream& stream)
 {
-    // Taken only when every block reads.
-    float scale[3];
-    Ref<Envelope> envelopes[5];
-    for (float& value : scale)
-        if (!stream.readFloat(value))
-            return false;
-    for (Ref<Envelope>& envelope : envelopes) {
-        envelope = new Envelope();
-        if (!envelope->read(stream))
-            return false;
-    }
-    std::copy(scale, scale + 3, uvwScale);
-    voxelSize = envelopes[0];
-    voxelSwitch = envelopes[1];
-    for (int k = 0; k < 3; ++k)
-        distortion[k] = envelopes[2 + k];
-    return true;
+    return readBlocks(stream, uvwScale, 3,
+                      {&voxels.voxelSize, &voxels.voxelSwitch, &distortion[0], &distortion[1],
+                       &distortion[2]});
 }
 
 bool ClockScene::writeSceneBlocks(OutputStream& stream)
 {
-    const Envelope* envelopes[5] = {voxelSize.get(), voxelSwitch.get(), distortion[0].get(),
-                                    distortion[1].get(), distortion[2].get()};
-    for (const Envelope* envelope : envelopes)
-        if (!envelope)
-            return false;
-    for (float value : uvwScale)
-        stream.writeFloat(value);
-    for (const Envelope* envelope : envelopes)
-        if (!envelope->write(stream))
-            return false;
-    return true;
+    return writeBlocks(stream, uvwScale, 3,
+                       {voxels.voxelSize.get(), voxels.voxelSwitch.get(), distortion[0].get(),
+                        distortion[1].get(), distortion[2].get()});
 }
 
 bool ClockScene::createContent(Group* root, const LightwaveSceneLoader& loader)
@@ -177,7 +150,7 @@ bool ClockScene::createClock(Group* root, const LightwaveSceneLoader& loader)
         loader.applyItem(part.get(), item, true);
         addChild(models[m].get(), part.get(), true);
         if (item.layer == voxelLayer)
-            capture.sources.push_back(part);
+            voxels.capture.sources.push_back(part);
     }
     return true;
 }
@@ -271,37 +244,22 @@ bool ClockScene::createWaves(Group* root, const LightwaveSceneLoader& loader)
 
 bool ClockScene::createVoxels(Group* root)
 {
-    capture.program = programRegistry().find("qlx/voxelscape");
-    Program* cubeProgram = programRegistry().find("qlx/vs_draw");
-    Mesh* clock = meshRegistry().find("clock");
-    Mesh* cubes = meshRegistry().find("cubes");
-    scape = new VoxelScape();
-    if (!capture.program || !cubeProgram || !clock || !cubes || cubes->bins.empty()
-        || !scape->create()) {
-        log("unable to set up the voxels");
+    const char* problem = nullptr;
+    if (!voxels.create(root, "qlx/vs_draw", meshRegistry().find("clock"),
+                       VoxelDissolve::makeCubes<InstancedClockVoxels>, detailParams, &problem)) {
+        log("%s", problem);
         return false;
     }
-    capture.array = VertexArrayObjectBuilder::buildVertexArrayObject(
-        capture.program.get(), clock->vertexBuffer.get(), clock->indexBuffer.get());
     const Mesh& wave3 = *extrusions[2]->mesh;
     wave3Capture.array = VertexArrayObjectBuilder::buildVertexArrayObject(
-        capture.program.get(), wave3.vertexBuffer.get(), wave3.indexBuffer.get());
+        voxels.capture.program.get(), wave3.vertexBuffer.get(), wave3.indexBuffer.get());
     wave3Capture.drawable = extrusionDrawables[2];
     // Room for the one extra, so a frame's capture list never allocates.
-    capture.extras.reserve(1);
-
-    cubeMaterial = buildVoxelCubeMaterial(cubeProgram, *scape, detailParams);
-    Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
-        cubeProgram, cubes->vertexBuffer.get(), cubes->indexBuffer.get());
-    if (!capture.array || !wave3Capture.array || !array) {
-        log("unable to build the voxels' vertex arrays");
+    voxels.capture.extras.reserve(1);
+    if (!wave3Capture.array) {
+        log("unable to build the tubes' capture array");
         return false;
     }
-    Ref<VAOModel> model = new VAOModel(array.get());
-    addChild(model.get(), new InstancedClockVoxels(cubes->bins[0], scape.get()), true);
-    cubeMaterial->enabled = false;
-    addChild(root, cubeMaterial.get(), true);
-    addChild(cubeMaterial.get(), model.get(), true);
     return true;
 }
 
@@ -322,26 +280,16 @@ void ClockScene::updateContent(float time, float)
         extrusion->unmap();
     }
     if (camera)
-        capture.setFrame(camera->transform.worldMatrix, voxelSize ? voxelSize->evaluate(time) : 1.0f);
+        voxels.setFrame(camera->transform.worldMatrix, time);
 }
 
 void ClockScene::render(Device* device, float time, float frameTime)
 {
-    const bool voxels = voxelSwitch && voxelSwitch->evaluate(time) > 0.5f;
-    if (voxels && scape) {
-        capture.extras.clear();
-        if (time > wave3Beat && wave3Capture.drawable)
-            capture.extras.push_back(wave3Capture);
-        capture.capture(device, *scape, cubeMaterial.get(), time);
-        // Once captured, wave 3 shows only as cubes, for good: the capture hid its drawable.
-        for (const Ref<Drawable>& source : capture.sources)
-            source->enabled = false;
-    } else {
-        if (cubeMaterial)
-            cubeMaterial->enabled = false;
-        for (const Ref<Drawable>& source : capture.sources)
-            source->enabled = true;
-    }
+    // Once captured, wave 3 shows only as cubes, for good: the capture hid its drawable.
+    voxels.capture.extras.clear();
+    if (voxels.on(time) && time > wave3Beat && wave3Capture.drawable)
+        voxels.capture.extras.push_back(wave3Capture);
+    voxels.apply(device, time);
     DemoScene::render(device, time, frameTime);
 }
 
@@ -366,12 +314,11 @@ void ClockScene::catchUp(Device* device, const FrameGrid& grid, int64_t first, i
         extrusion->unmap();
     }
     bool captured = false;
-    if (voxelSwitch)
-        for (int64_t f = std::max(first, grid.firstAtOrAfter(wave3Beat)); f < frame && !captured;
-             ++f) {
-            const float t = grid.beat(f);
-            captured = t > wave3Beat && voxelSwitch->evaluate(t) > 0.5f;
-        }
+    for (int64_t f = std::max(first, grid.firstAtOrAfter(wave3Beat)); f < frame && !captured;
+         ++f) {
+        const float t = grid.beat(f);
+        captured = t > wave3Beat && voxels.on(t);
+    }
     if (extrusionDrawables[2])
         extrusionDrawables[2]->enabled = !captured;
 }

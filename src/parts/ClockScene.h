@@ -8,6 +8,7 @@
 #include "effects/ShapeExtrude.h"
 #include "effects/VoxelCapture.h"
 #include "parts/DemoScene.h"
+#include "parts/VoxelDissolve.h"
 
 #include <vector>
 
@@ -43,12 +44,9 @@ public:
     Ref<Node> extrusionModels[3];
     Ref<ParticleSystem> particles[3];
     Ref<Node> particleNode;
-    VoxelCapture capture; // its sources are the clock's layer-8 sub-models
-    Ref<VoxelScape> scape;
-    Ref<Material> cubeMaterial;
+    VoxelDissolve voxels; // its sources are the clock's layer-8 sub-models
     // The wave-3 extrusion over its own capture array; once captured its drawable stays hidden.
     VoxelCapture::Extra wave3Capture;
-    Ref<Envelope> voxelSize, voxelSwitch;
     Ref<Envelope> distortion[3];
     float uvwScale[3] = {1.0f, 1.0f, 1.0f};
 

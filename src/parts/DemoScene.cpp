@@ -230,6 +230,51 @@ Ref<Material> DemoScene::detailMaterial(const std::string& programName, const st
                                time);
 }
 
+bool DemoScene::readBlocks(InputStream& stream, float* values, size_t count,
+                           std::initializer_list<Ref<Envelope>*> envelopes)
+{
+    std::vector<float> read(count);
+    std::vector<Ref<Envelope>> readEnvelopes;
+    for (float& value : read)
+        if (!stream.readFloat(value))
+            return false;
+    for (size_t k = 0; k < envelopes.size(); ++k) {
+        readEnvelopes.push_back(new Envelope());
+        if (!readEnvelopes.back()->read(stream))
+            return false;
+    }
+    std::copy(read.begin(), read.end(), values);
+    size_t k = 0;
+    for (Ref<Envelope>* envelope : envelopes)
+        *envelope = readEnvelopes[k++];
+    return true;
+}
+
+bool DemoScene::writeBlocks(OutputStream& stream, const float* values, size_t count,
+                            std::initializer_list<const Envelope*> envelopes)
+{
+    for (const Envelope* envelope : envelopes)
+        if (!envelope)
+            return false;
+    for (size_t k = 0; k < count; ++k)
+        stream.writeFloat(values[k]);
+    for (const Envelope* envelope : envelopes)
+        if (!envelope->write(stream))
+            return false;
+    return true;
+}
+
+Ref<Material> DemoScene::texturedMaterial(
+    const std::string& programName, const std::vector<std::pair<std::string, std::string>>& textures)
+{
+    Program* program = programRegistry().find(programName);
+    if (!program) {
+        log("missing program %s", programName.c_str());
+        return nullptr;
+    }
+    return buildTexturedMaterial(program, textures, detailParams);
+}
+
 bool DemoScene::addMesh(Node* parent, const std::string& meshName,
                         const std::vector<Ref<Material>>& materials)
 {
@@ -245,10 +290,12 @@ bool DemoScene::addMesh(Node* parent, const std::string& meshName,
 }
 
 Ref<Node> DemoScene::addForwardEffect(Group* root, const char* programName,
-                                      const std::vector<ParticleSystem*>& systems)
+                                      const std::vector<ParticleSystem*>& systems,
+                                      const std::vector<ParticleTexture>& extraTextures)
 {
-    Ref<Material> material = buildParticleMaterial(programRegistry().find(programName), systems,
-                                                   &sceneTime, projCoeffs, targetTexelSize);
+    Ref<Material> material
+        = buildParticleMaterial(programRegistry().find(programName), systems, &sceneTime,
+                                projCoeffs, targetTexelSize, nullptr, extraTextures);
     if (!material) {
         log("unable to build the %s material", programName);
         return nullptr;

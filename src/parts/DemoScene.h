@@ -7,6 +7,7 @@
 #pragma once
 
 #include "deferred/DeferredScene.h"
+#include "effects/ParticleMaterial.h"
 #include "effects/ParticleSystem.h"
 #include "rend/Mesh.h"
 #include "scene/Model.h"
@@ -14,7 +15,10 @@
 #include "scene/Material.h"
 #include "scene/Envelope.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 class LightwaveSceneLoader;
 
@@ -62,6 +66,12 @@ protected:
     // The part's blocks after the common ones; the intro has none.
     virtual bool readSceneBlocks(InputStream&) { return true; }
     virtual bool writeSceneBlocks(OutputStream&) { return true; }
+    // The layout the parts' own blocks share: count raw floats, then envelopes ("ENVL").
+    // Reading takes the values only when every block reads; writing refuses a missing envelope.
+    static bool readBlocks(InputStream& stream, float* values, size_t count,
+                           std::initializer_list<Ref<Envelope>*> envelopes);
+    static bool writeBlocks(OutputStream& stream, const float* values, size_t count,
+                            std::initializer_list<const Envelope*> envelopes);
     // The part's own nodes under root, after the town and before the skyline.
     virtual bool createContent(Group* root, const LightwaveSceneLoader& loader) = 0;
     // After the graph's update, with sceneTime set.
@@ -77,15 +87,20 @@ protected:
                                  const std::string& specular, const std::string& bump,
                                  const std::string& emissive, const float* uvwScale = nullptr,
                                  const float* time = nullptr);
+    // A material on program with exactly these textures by (sampler, texture) and
+    // "detailParams" bound to this scene's values; null when the program is missing.
+    Ref<Material> texturedMaterial(const std::string& program,
+                                   const std::vector<std::pair<std::string, std::string>>& textures);
     // Under parent: the mesh's vertex array and one SubModel per sub-mesh, each under its own
     // material from materials (in sub-mesh order; the list ends the sub-meshes drawn).
     bool addMesh(Node* parent, const std::string& meshName,
                  const std::vector<Ref<Material>>& materials);
     // A forward effect for the overlay: one disabled material on the program over the points
-    // of every system in the list (drawn in list order), under root so the part frees it, out of
-    // the G-buffer pass. Null, with a line, when the program or a system's buffer is missing.
+    // of every system in the list (drawn in list order), with the program's extra textures,
+    // under root so the part frees it, out of the G-buffer pass. Null, with a line, when the program or a system's buffer is missing.
     Ref<Node> addForwardEffect(Group* root, const char* programName,
-                               const std::vector<ParticleSystem*>& systems);
+                               const std::vector<ParticleSystem*>& systems,
+                               const std::vector<ParticleTexture>& extraTextures = {});
     // A mesh an effect rewrites every frame (worm, extrusion, flagellum) under material: its
     // vertex array and a drawable of its first range. The part hands the drawable each new
     // range after a rewrite. Both null, with a line, when the array cannot be built.

@@ -4,6 +4,7 @@
 #include "parts/ClockScene.h"
 #include "parts/Intro.h"
 #include "parts/MetaScene.h"
+#include "parts/ZidovaScene.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ const std::vector<PartRow>& partTable()
         {"Intro", "intro", create<Intro>, 0.0f, 100.0f},
         {"MetaScene", "metascene", create<MetaScene>, 100.0f, 148.0f},
         {"ClockScene", "clockscene", create<ClockScene>, 148.0f, 216.0f},
+        {"ZidovaScene", "roboylscene", create<ZidovaScene>, 216.0f, 256.0f},
     };
     return rows;
 }

@@ -117,20 +117,15 @@ std::vector<Placement> collectPlacements(const std::string& name,
     return placements;
 }
 
-Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
-                                  const std::string& specular, const std::string& bump,
-                                  const std::string& emissive, const float* detailParams,
-                                  const float* uvwScale, const float* time)
+Ref<Material> buildTexturedMaterial(Program* program, const std::vector<MaterialTexture>& textures,
+                                    const float* detailParams, const float* uvwScale,
+                                    const float* time)
 {
     MaterialBuilder builder;
     builder.begin(true, detailParams != nullptr);
     builder.setProgram(program);
-    addTexture(builder, "diffuse", diffuse);
-    addTexture(builder, "specular", specular);
-    addTexture(builder, "bump", bump);
-    addTexture(builder, "emissive", emissive);
-    addTexture(builder, "detail", "detail02");
-    addTexture(builder, "detailbump", textureSet::bump("detail02"));
+    for (const MaterialTexture& texture : textures)
+        addTexture(builder, texture.first, texture.second);
     if (detailParams)
         builder.addVector2("detailParams", detailParams);
     if (uvwScale)
@@ -138,6 +133,21 @@ Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
     if (time)
         builder.addFloat("time", 1, time);
     return builder.finish();
+}
+
+Ref<Material> buildDetailMaterial(Program* program, const std::string& diffuse,
+                                  const std::string& specular, const std::string& bump,
+                                  const std::string& emissive, const float* detailParams,
+                                  const float* uvwScale, const float* time)
+{
+    return buildTexturedMaterial(program,
+                                 {{"diffuse", diffuse},
+                                  {"specular", specular},
+                                  {"bump", bump},
+                                  {"emissive", emissive},
+                                  {"detail", "detail02"},
+                                  {"detailbump", textureSet::bump("detail02")}},
+                                 detailParams, uvwScale, time);
 }
 
 void addMeshModels(Mesh& mesh, const std::vector<Ref<Material>>& materials, Node* parent,

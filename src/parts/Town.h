@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A building's place in the town: row-major, translation in the fourth column.
@@ -32,6 +33,16 @@ void placementMatrix(const SceneItem& item, float* out);
 // order. "Building1" also matches "Building12.lwo": the test is containment.
 std::vector<Placement> collectPlacements(const std::string& name,
                                          const std::vector<SceneItem>& sceneItems);
+
+// (sampler, texture)
+using MaterialTexture = std::pair<std::string, std::string>;
+
+// A G-buffer material on program with the textures by sampler, plus "detailParams" (2 floats,
+// read live) when given, "uvwScale" (3 floats) and "time" (1 float) likewise. A texture the
+// registry lacks is logged and its sampler left unbound.
+Ref<Material> buildTexturedMaterial(Program* program, const std::vector<MaterialTexture>& textures,
+                                    const float* detailParams = nullptr,
+                                    const float* uvwScale = nullptr, const float* time = nullptr);
 
 // A G-buffer material on program with the town's texture slots: "diffuse", "specular", "bump",
 // "emissive" and the detail pair ("detail02", "detail02-dot3"), plus "detailParams" (2 floats,

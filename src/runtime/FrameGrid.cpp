@@ -7,9 +7,9 @@
 FrameGrid FrameGrid::fromRate(double framesPerSecond, double beatsPerSecond)
 {
     FrameGrid grid;
-    grid.step = (framesPerSecond > 0.0 && beatsPerSecond > 0.0)
-                    ? beatsPerSecond / framesPerSecond
-                    : 1.0;
+    const bool valid = framesPerSecond > 0.0 && beatsPerSecond > 0.0;
+    grid.step = valid ? beatsPerSecond / framesPerSecond : 1.0;
+    grid.seconds = framesPerSecond > 0.0 ? 1.0 / framesPerSecond : 1.0;
     return grid;
 }
 

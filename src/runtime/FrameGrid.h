@@ -7,10 +7,12 @@
 #include <cstdint>
 
 struct FrameGrid {
-    double step = 1.0 / 60.0; // beats from one frame to the next
+    double step = 1.0 / 60.0;    // beats from one frame to the next
+    double seconds = 1.0 / 60.0; // the frame time a run passes each frame (effects age by it)
 
     // The grid of a frame rate over a tempo; a rate or tempo that is not positive gives a step
-    // of one beat rather than a grid that never advances.
+    // of one beat rather than a grid that never advances (and a rate that is not positive
+    // frames of a second).
     static FrameGrid fromRate(double framesPerSecond, double beatsPerSecond);
 
     float beat(int64_t frame) const { return static_cast<float>(static_cast<double>(frame) * step); }

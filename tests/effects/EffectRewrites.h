@@ -145,7 +145,8 @@ inline Rewrite trail()
     made->system->allocate(ParticleTrail::ringSize);
     ParticleTrail& ring = *made;
     const auto emit = [&ring](float t) {
-        ring.update(1.0f / 60, true, Vec3(std::cos(t), 1, std::sin(t)));
+        ring.age(1.0f / 60);
+        ring.emit(0, Vec3(std::cos(t), 1, std::sin(t)));
     };
     return {"trail (128 records)",
             [&ring, emit](float t) {

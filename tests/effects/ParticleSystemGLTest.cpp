@@ -67,7 +67,8 @@ TEST(ParticleSystemGLTest, TrailUploadsItsRingAndNoSeedsMakeNoBuffer)
     REQUIRE_GL_CONTEXT(gl);
     ParticleTrail trail;
     trail.system->allocate(ParticleTrail::ringSize);
-    trail.update(0.02f, true, {4, 5, 6});
+    trail.age(0.02f);
+    trail.emit(0, {4, 5, 6});
     trail.system->upload();
     const std::vector<float> stored = readBack(*trail.system);
     ASSERT_EQ(stored.size(), 128u * 12u);

@@ -153,7 +153,7 @@ TEST(ParticleSystemTest, RecordsFromSeeds)
     EXPECT_EQ(system->count(), 2) << "allocating nothing keeps the records";
 }
 
-TEST(ParticleSystemTest, TrailRingWrapsAndAges)
+TEST(ParticleSystemTest, TrailRingsWrapAndAgeEachEmitterInItsOwnRing)
 {
     const struct { int emissions; int slot; } cases[] = {
         {0, 0}, {1, 1}, {127, 127}, {128, 0}, {129, 1}, {300, 44},
@@ -161,29 +161,43 @@ TEST(ParticleSystemTest, TrailRingWrapsAndAges)
     for (const auto& c : cases) {
         ParticleTrail trail;
         for (int i = 0; i < c.emissions; ++i)
-            trail.update(0.01f, true, {float(i), 0, 0});
-        EXPECT_EQ(trail.slot, c.slot) << c.emissions << " emissions";
+            trail.emit(0, {float(i), 0, 0});
+        EXPECT_EQ(trail.slots[0], c.slot) << c.emissions << " emissions";
     }
 
-    ParticleTrail trail;
-    ASSERT_EQ(trail.system->count(), 128);
-    for (int i = 0; i < 128; ++i)
-        trail.update(0.01f, true, {float(i), 0, 0});
-    ASSERT_EQ(trail.slot, 0);
-    trail.update(0.1f, true, {500, 1, 2}); // from 127 to 0: record 0 is reused
+    ParticleTrail trail(3);
+    ASSERT_EQ(trail.system->count(), 3 * 128);
+    for (int i = 0; i < 128; ++i) {
+        trail.age(0.1f);
+        trail.emit(1, {float(i), 0, 0});
+    }
+    ASSERT_EQ(trail.slots[1], 0);
+    trail.age(0.1f);
+    trail.emit(1, {500, 1, 2}); // from 127 to 0: the ring's first record is reused
+    trail.emit(2, {7, 8, 9});
+    trail.emit(3, {1, 1, 1}); // an emitter the trail lacks writes nothing
+    trail.emit(-1, {1, 1, 1});
     // A ring record's birth field holds its remaining life.
-    const ParticleRecord& fresh = trail.system->records[0];
+    const ParticleRecord& fresh = trail.system->records[128];
     EXPECT_EQ(fresh.position.x, 500);
     EXPECT_EQ(fresh.size, 32.0f);
     EXPECT_EQ(fresh.birth, 1.0f);
     EXPECT_EQ(fresh.death, 0.0f);
-    const ParticleRecord& older = trail.system->records[127]; // emitted one frame earlier
+    const ParticleRecord& older = trail.system->records[128 + 127]; // one frame earlier
     EXPECT_EQ(older.position.x, 127);
     EXPECT_FLOAT_EQ(older.size, 32 + 16 * 0.1f);
     EXPECT_FLOAT_EQ(older.birth, 1 - 8 * 0.1f);
+    EXPECT_EQ(trail.system->records[256].position.x, 7) << "emitter 2's ring";
+    EXPECT_EQ(trail.slots[2], 1);
+    EXPECT_EQ(trail.slots[0], 0) << "emitter 0 never emitted";
+    EXPECT_NEAR(trail.system->records[0].size, 16 * 12.9f, 1e-3f) << "but its records aged";
 
-    trail.update(0.1f, false, {0, 0, 0});
-    EXPECT_EQ(trail.slot, 1) << "a quiet frame only ages";
-    EXPECT_FLOAT_EQ(trail.system->records[0].birth, 1 - 8 * 0.1f);
-    EXPECT_EQ(trail.system->records[1].position.x, 1);
+    // A quiet frame only ages: the fresh particle keeps growing and fading.
+    trail.age(0.1f);
+    EXPECT_EQ(trail.slots[1], 1);
+    EXPECT_FLOAT_EQ(trail.system->records[128].size, 32 + 16 * 0.1f);
+    EXPECT_FLOAT_EQ(trail.system->records[128].birth, 1 - 8 * 0.1f);
+    EXPECT_EQ(trail.system->records[129].position.x, 1);
+
+    EXPECT_EQ(ParticleTrail(0).system->count(), 0) << "no emitters, no records";
 }

@@ -56,8 +56,8 @@ struct ClockWorld : PartWorld {
     }
     bool sourcesShown() const
     {
-        bool shown = !clock->capture.sources.empty();
-        for (const Ref<Drawable>& source : clock->capture.sources)
+        bool shown = !clock->voxels.capture.sources.empty();
+        for (const Ref<Drawable>& source : clock->voxels.capture.sources)
             shown = shown && source->enabled;
         return shown;
     }
@@ -120,25 +120,25 @@ TEST(ClockSceneGLTest, TheVoxelSwitchShowsTheSourcesAtOneHalfAndWave3StaysHidden
     ASSERT_TRUE(world.loaded && world.start()) << world.gl.logText();
     ClockScene& clock = *world.clock;
 
-    clock.voxelSwitch = keyedEnvelope({{0.0f, 0.5f}});
+    clock.voxels.voxelSwitch = keyedEnvelope({{0.0f, 0.5f}});
     world.frame(190.0f, 0.02f);
     EXPECT_TRUE(world.sourcesShown()) << "exactly one half shows the geometry";
-    EXPECT_FALSE(clock.cubeMaterial->enabled);
+    EXPECT_FALSE(clock.voxels.cubeMaterial->enabled);
 
-    clock.voxelSwitch = keyedEnvelope({{0.0f, 0.5001f}});
+    clock.voxels.voxelSwitch = keyedEnvelope({{0.0f, 0.5001f}});
     world.frame(190.5f, 0.02f);
     EXPECT_FALSE(world.sourcesShown());
-    EXPECT_TRUE(clock.cubeMaterial->enabled);
+    EXPECT_TRUE(clock.voxels.cubeMaterial->enabled);
     EXPECT_TRUE(clock.extrusionDrawables[2]->enabled) << "wave 3 is captured only after 196";
 
     world.frame(197.0f, 0.02f);
     EXPECT_FALSE(clock.extrusionDrawables[2]->enabled) << "wave 3 shows as cubes";
 
-    clock.voxelSwitch = keyedEnvelope({{0.0f, 0.0f}});
+    clock.voxels.voxelSwitch = keyedEnvelope({{0.0f, 0.0f}});
     for (float t : {197.5f, 200.0f}) {
         world.frame(t, 0.02f);
         EXPECT_TRUE(world.sourcesShown()) << t;
-        EXPECT_FALSE(clock.cubeMaterial->enabled) << t;
+        EXPECT_FALSE(clock.voxels.cubeMaterial->enabled) << t;
         EXPECT_FALSE(clock.extrusionDrawables[2]->enabled) << "hidden for good, at " << t;
     }
 }

@@ -196,8 +196,9 @@ TEST_P(PartTableGLTest, ACaughtUpFrameEqualsTheSameFrameOfARunOverItsSpan)
     // A beat a frame reaches far into the span in few frames.
     FrameGrid grid;
     grid.step = 1.0;
+    grid.seconds = 0.5;
     const int64_t first = grid.firstAtOrAfter(row.start), frame = first + 26;
-    const float frameTime = float(grid.step) / 2.0f;
+    const float frameTime = float(grid.seconds);
     const auto targets = [] {
         std::vector<std::vector<float>> pixels;
         for (const char* name : {"light_accumulation", "dof_color"})

@@ -30,6 +30,8 @@ TEST(FrameGridTest, OddRatesAndBeatsStayOnTheGrid)
     EXPECT_EQ(FrameGrid::fromRate(0.0, 2.0).step, 1.0);
     EXPECT_EQ(FrameGrid::fromRate(60.0, -1.0).step, 1.0);
     const FrameGrid grid = FrameGrid::fromRate(10.0, 2.0);
+    EXPECT_EQ(grid.seconds, 0.1);
+    EXPECT_EQ(FrameGrid::fromRate(50.0, 0.0).seconds, 0.02) << "the frame time needs no tempo";
     EXPECT_EQ(grid.nearest(-3.0f), 0);
     EXPECT_EQ(grid.nearest(std::numeric_limits<float>::quiet_NaN()), 0);
     EXPECT_EQ(grid.firstAtOrAfter(-3.0f), 0);

@@ -121,7 +121,7 @@ public:
         if (catchUp) {
             const int64_t frame = grid.firstAtOrAfter(beat);
             parts.catchUpParts(device.get(), grid, frame);
-            drawFrame(grid.beat(frame), static_cast<float>(1.0 / framesPerSecond));
+            drawFrame(grid.beat(frame), static_cast<float>(grid.seconds));
         } else {
             drawFrame(beat, 1.0f / 60.0f);
         }
@@ -171,7 +171,7 @@ private:
             quit();
             return;
         }
-        drawFrame(grid.beat(wholeFrame), static_cast<float>(1.0 / framesPerSecond));
+        drawFrame(grid.beat(wholeFrame), static_cast<float>(grid.seconds));
         for (size_t i = 0; i < wholeFrames.size(); ++i)
             if (wholeFrames[i] == wholeFrame)
                 writeFrame(beats[i]);

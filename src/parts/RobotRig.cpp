@@ -1,0 +1,66 @@
+// buildRobotRig: the item tree of a robot turned into nodes, parts and emitters.
+#include "parts/RobotRig.h"
+
+#include "scene/lwsc/LightwaveSceneLoader.h"
+
+
+namespace {
+
+Ref<Node> nodeFor(const SceneItem& item, const Mesh& mesh, RobotRig& rig,
+                  std::vector<std::string>* problems)
+{
+    if (item.itemKind == ItemObjectLayer) {
+        if (item.layer >= 1 && size_t(item.layer) <= mesh.bins.size()) {
+            Ref<SubModel> part = new SubModel(mesh.bins[size_t(item.layer - 1)]);
+            rig.parts.push_back(part);
+            return part;
+        }
+        if (problems)
+            problems->push_back("the robot item " + item.name + " names layer "
+                                + std::to_string(item.layer) + ", which its mesh does not have");
+    }
+    Ref<Node> node = new Group();
+    if (item.itemKind == ItemNullObject && item.name.find("Emitter") != std::string::npos)
+        rig.emitters.push_back(node);
+    return node;
+}
+
+} // namespace
+
+RobotRig buildRobotRig(const LightwaveSceneLoader& loader, const SceneItem& root, const Mesh& mesh,
+                       std::vector<std::string>* problems)
+{
+    struct Pending {
+        const SceneItem* item;
+        Node* parent; // null for the root
+        int32_t depth;
+    };
+    RobotRig rig;
+    // Pushed last child first, so children come off in file order.
+    std::vector<Pending> pending = {{&root, nullptr, 0}};
+    std::vector<const SceneItem*> children;
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        const SceneItem& item = *next.item;
+        if (next.depth > robotRigMaxDepth) {
+            if (problems)
+                problems->push_back("the robot item " + item.name + " hangs more than "
+                                    + std::to_string(robotRigMaxDepth)
+                                    + " items below the root: left out");
+            continue;
+        }
+        Ref<Node> node = nodeFor(item, mesh, rig, problems);
+        loader.applyItem(node.get(), item, true);
+        if (next.parent)
+            addChild(next.parent, node.get(), true);
+        else
+            rig.root = node;
+        children.clear();
+        for (const SceneItem* child = item.firstChildItem; child; child = child->nextSiblingItem)
+            children.push_back(child);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back({*it, node.get(), next.depth + 1});
+    }
+    return rig;
+}

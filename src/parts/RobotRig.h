@@ -1,0 +1,32 @@
+// A robot as its scene file builds it: the items under a root item become nodes linked like the
+// items, each with its keyed animation, so rotating a joint turns everything hung below it.
+// Object layers draw their range of the robot's mesh and are what the voxel capture turns into
+// cubes; nulls named "...Emitter..." are where tentacles and trails leave the body. The robot
+// part walks one robot this way, the tech part three.
+#pragma once
+
+#include "rend/Mesh.h"
+#include "scene/Model.h"
+#include "scene/Node.h"
+
+#include <string>
+#include <vector>
+
+class LightwaveSceneLoader;
+struct SceneItem;
+
+struct RobotRig {
+    Ref<Node> root;                    // the root item's node
+    std::vector<Ref<Drawable>> parts;  // the object layers' drawables, in walk order
+    std::vector<Ref<Node>> emitters;   // the "Emitter" nulls, in walk order
+};
+
+// Items deeper below the root than this are left out (with their subtrees): the scene's own
+// walks follow depth on the stack, and no robot has more joints in a chain.
+constexpr int32_t robotRigMaxDepth = 64;
+
+// Walks the subtree of root (depth first, children in file order). Object layers whose layer
+// the mesh lacks, and other kinds of item, become plain nodes that still carry their children.
+// problems collects a line per layer skipped and per item left out too deep.
+RobotRig buildRobotRig(const LightwaveSceneLoader& loader, const SceneItem& root, const Mesh& mesh,
+                       std::vector<std::string>* problems = nullptr);

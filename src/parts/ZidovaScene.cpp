@@ -1,0 +1,201 @@
+// ZidovaScene: the robot built from its scene items under a grey material, a ribbon tentacle and
+// a spark trail per emitter, the voxel scape over its parts blown from its body, the emitters'
+// step every frame.
+#include "parts/ZidovaScene.h"
+
+#include "core/Stream.h"
+#include "rend/Registries.h"
+#include "rend/VertexArrayObject.h"
+#include "runtime/FrameGrid.h"
+#include "scene/lwsc/LightwaveSceneLoader.h"
+
+#include <algorithm>
+
+ZidovaScene::ZidovaScene() : DemoScene("roboylscene") {}
+
+void ZidovaScene::terminate()
+{
+    voxels.release();
+    rig = RobotRig();
+    trail = ParticleTrail(0);
+    previousHeads.clear();
+    robotMaterial = ribbonMaterial = nullptr;
+    robotModel = nullptr;
+    flagellum = nullptr;
+    ribbonDrawable = nullptr;
+    trailNode = nullptr;
+    emission = distortion = nullptr;
+    DemoScene::terminate();
+}
+
+bool ZidovaScene::readSceneBlocks(InputStream& stream)
+{
+    return readBlocks(stream, extra, 3,
+                      {&voxels.voxelSize, &voxels.voxelSwitch, &emission, &distortion});
+}
+
+bool ZidovaScene::writeSceneBlocks(OutputStream& stream)
+{
+    return writeBlocks(stream, extra, 3,
+                       {voxels.voxelSize.get(), voxels.voxelSwitch.get(), emission.get(),
+                        distortion.get()});
+}
+
+bool ZidovaScene::createContent(Group* root, const LightwaveSceneLoader& loader)
+{
+    return createRobot(root, loader) && createRibbons(root) && createVoxels(root)
+           && createTrails(root);
+}
+
+bool ZidovaScene::createRobot(Group* root, const LightwaveSceneLoader& loader)
+{
+    Mesh* mesh = meshRegistry().find("zidova");
+    robotMaterial = texturedMaterial("qlx/geometry_dot3", {{"diffuse", "gray"},
+                                                           {"specular", "white"},
+                                                           {"emissive", "gray"},
+                                                           {"bump", "default-dot3"},
+                                                           {"detail", "gray"},
+                                                           {"detailbump", "default-dot3"}});
+    if (!mesh || !robotMaterial) {
+        log("unable to build the robot");
+        return false;
+    }
+    const std::vector<SceneItem>& items = loader.getItems();
+    if (items.size() <= size_t(robotItem)) {
+        log("the scene has no item %d to hang the robot from", robotItem);
+        return false;
+    }
+    Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
+        robotMaterial->program.get(), mesh->vertexBuffer.get(), mesh->indexBuffer.get());
+    if (!array) {
+        log("unable to build the robot's vertex array");
+        return false;
+    }
+    std::vector<std::string> problems;
+    rig = buildRobotRig(loader, items[size_t(robotItem)], *mesh, &problems);
+    for (const std::string& problem : problems)
+        log("%s", problem.c_str());
+    if (rig.emitters.empty()) {
+        log("the robot has no emitters");
+        return false;
+    }
+    robotModel = new VAOModel(array.get());
+    addChild(root, robotMaterial.get(), true);
+    addChild(robotMaterial.get(), robotModel.get(), true);
+    addChild(robotModel.get(), rig.root.get(), true);
+    voxels.capture.sources = rig.parts;
+    return true;
+}
+
+bool ZidovaScene::createRibbons(Group* root)
+{
+    ribbonMaterial = texturedMaterial("qlx/flagellum", {{"diffuse", "white"},
+                                                        {"specular", "white"},
+                                                        {"emissive", "gray"},
+                                                        {"bump", "default-dot3"}});
+    flagellum = new Flagellum();
+    if (!ribbonMaterial || !flagellum->create(int32_t(rig.emitters.size()), strandPoints)
+        || !flagellum->createMesh()) {
+        log("unable to build the tentacles");
+        return false;
+    }
+    flagellum->sphereRadius = bodyRadius;
+    addChild(root, ribbonMaterial.get(), true);
+    const DynamicMesh built = addDynamicMesh(ribbonMaterial.get(), *flagellum->mesh);
+    ribbonDrawable = built.drawable;
+    return ribbonDrawable != nullptr;
+}
+
+bool ZidovaScene::createVoxels(Group* root)
+{
+    const char* problem = nullptr;
+    if (!voxels.create(root, "qlx/vs_draw2", meshRegistry().find("zidova"),
+                       VoxelDissolve::makeCubes<InstancedZidovaVoxels>, detailParams, &problem,
+                       distortPos, &distortAmount)) {
+        log("%s", problem);
+        return false;
+    }
+    return true;
+}
+
+bool ZidovaScene::createTrails(Group* root)
+{
+    const int32_t emitters = int32_t(rig.emitters.size());
+    trail = ParticleTrail(emitters);
+    trail.system->allocate(ParticleTrail::ringSize * emitters);
+    trailNode = addForwardEffect(root, "qlx/cparticle", {trail.system.get()},
+                                 {{"stars_color_lut", "stars_color_lut"}, {"decaylut", "decaylut"}});
+    if (!trailNode)
+        return false;
+    previousHeads.resize(size_t(emitters));
+    replayRibbons.resize(size_t(flagellum->vertexCount()) * Flagellum::floatsPerVertex);
+    resetEmitters();
+    return true;
+}
+
+void ZidovaScene::resetEmitters()
+{
+    // A node's world matrix is the identity until its first update: bring the robot to where
+    // it stands when the part starts before laying the strands out from it.
+    updateSubtree(rig.root.get(), firstBeat);
+    std::fill(trail.system->records.begin(), trail.system->records.end(), ParticleRecord());
+    std::fill(trail.slots.begin(), trail.slots.end(), 0);
+    for (size_t i = 0; i < rig.emitters.size(); ++i) {
+        const Transform& t = rig.emitters[i]->transform;
+        const Vec3 head(t.worldPosition[0], t.worldPosition[1], t.worldPosition[2]);
+        // Along the emitter's own y axis: the direction a still emitter steers by.
+        const Vec3 along = strandDirection(head, head, t.worldMatrix, firstBeat, 0.0f);
+        flagellum->initStrand(int32_t(i), along, head, segmentLength, ribbonHalfWidth);
+        previousHeads[i] = head;
+    }
+}
+
+void ZidovaScene::stepEmitters(float time, float dt)
+{
+    trail.age(dt);
+    const bool emitting = emission && emission->evaluate(time) > 0.5f;
+    const float* body = rig.root->transform.worldPosition;
+    flagellum->sphereCentre = Vec3(body[0], body[1], body[2]);
+    for (size_t i = 0; i < rig.emitters.size(); ++i) {
+        const Transform& t = rig.emitters[i]->transform;
+        const Vec3 head(t.worldPosition[0], t.worldPosition[1], t.worldPosition[2]);
+        if (emitting)
+            trail.emit(int32_t(i), head);
+        flagellum->setHead(int32_t(i),
+                           head, strandDirection(head, previousHeads[i], t.worldMatrix, time, wobble));
+        previousHeads[i] = head;
+    }
+}
+
+void ZidovaScene::updateContent(float time, float frameTime)
+{
+    stepEmitters(time, frameTime);
+    trail.system->upload();
+    if (camera)
+        voxels.setFrame(camera->transform.worldMatrix, time);
+    distortAmount = distortion ? distortion->evaluate(time) : 0.0f;
+    std::copy(rig.root->transform.worldPosition, rig.root->transform.worldPosition + 3, distortPos);
+    flagellum->update();
+}
+
+void ZidovaScene::render(Device* device, float time, float frameTime)
+{
+    voxels.apply(device, time);
+    DemoScene::render(device, time, frameTime);
+}
+
+void ZidovaScene::catchUp(Device* device, const FrameGrid& grid, int64_t first, int64_t frame)
+{
+    DemoScene::catchUp(device, grid, first, frame);
+    if (!flagellum || !rig.root)
+        return;
+    resetEmitters();
+    const float dt = static_cast<float>(grid.seconds);
+    for (int64_t f = first; f < frame; ++f) {
+        const float t = grid.beat(f);
+        updateSubtree(rig.root.get(), t);
+        stepEmitters(t, dt);
+        // The ribbons carry their frames from one write to the next.
+        flagellum->writeRibbons(replayRibbons.data());
+    }
+}

@@ -23,8 +23,9 @@ Ref<Material> buildParticleMaterial(Program* program, const std::vector<Particle
                                     const std::vector<ParticleTexture>& extraTextures = {});
 inline Ref<Material> buildParticleMaterial(Program* program, ParticleSystem& system,
                                            const float* time, const float* projCoeffs,
-                                           const float* viewport, bool* allBound = nullptr)
+                                           const float* viewport, bool* allBound = nullptr,
+                                           const std::vector<ParticleTexture>& extraTextures = {})
 {
     return buildParticleMaterial(program, std::vector<ParticleSystem*>{&system}, time, projCoeffs,
-                                 viewport, allBound);
+                                 viewport, allBound, extraTextures);
 }

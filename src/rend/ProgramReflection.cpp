@@ -169,7 +169,9 @@ void Program::populateMaps()
         GLenum type = 0;
         const std::string attributeName =
             activeName(glGetActiveAttrib, object, i, buffer, type);
-        if (attributeName == "gl_InstanceID")
+        // Built-in inputs (gl_VertexID, gl_InstanceID) are listed by some drivers: no buffer
+        // feeds them.
+        if (attributeName.rfind("gl_", 0) == 0)
             continue;
         const GLint location = glGetAttribLocation(object, attributeName.c_str());
         CHECK_GL("Program::populateMaps");

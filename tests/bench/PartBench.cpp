@@ -29,7 +29,14 @@ const std::vector<float>& timedBeats(const std::string& sceneName)
     // Each wave growing, the bursts, the cubes (188, 205, 210) and wave 3 on the parent.
     static const std::vector<float> clock = {150.0f, 165.0f, 179.9f, 181.0f, 188.25f,
                                              190.0f, 196.5f, 200.0f, 205.0f, 210.0f};
-    return sceneName == "intro" ? intro : sceneName == "clockscene" ? clock : meta;
+    // The walk through its shots, trails on and off, the robot in cubes.
+    static const std::vector<float> robot = {218.0f, 222.0f, 226.0f, 230.0f, 234.0f,
+                                             238.0f, 242.0f, 246.0f, 250.0f, 252.0f};
+    if (sceneName == "intro")
+        return intro;
+    if (sceneName == "clockscene")
+        return clock;
+    return sceneName == "roboylscene" ? robot : meta;
 }
 
 void PartFrame(benchmark::State& state)

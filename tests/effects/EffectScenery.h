@@ -50,9 +50,11 @@ inline Ref<Material> tubeMaterial(Program* program, const char* const textures[6
 // glow sprite; under it the system's points. Left enabled: the caller hides it from the
 // G-buffer pass.
 inline Ref<Material> particleNode(Program* program, ParticleSystem& system, const float* time,
-                                  const float* projCoeffs, const float* viewport, bool& bound)
+                                  const float* projCoeffs, const float* viewport, bool& bound,
+                                  const std::vector<ParticleTexture>& extraTextures = {})
 {
-    return buildParticleMaterial(program, system, time, projCoeffs, viewport, &bound);
+    return buildParticleMaterial(program, system, time, projCoeffs, viewport, &bound,
+                                 extraTextures);
 }
 
 } // namespace effectscenery

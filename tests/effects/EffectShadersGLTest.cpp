@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 
@@ -53,6 +54,8 @@ const struct {
     {"qlx/flagellum", {}, {"diffuse", "specular", "emissive", "bump"}, meshInputs},
     {"qlx/particle", forwardUniforms, forwardSamplers, {"POSITION", "NORMAL", "TANGENT"}},
     {"qlx/rain", forwardUniforms, forwardSamplers, {"POSITION", "NORMAL", "COLOR", "TANGENT"}},
+    {"qlx/cparticle", forwardUniforms, {"particle", "depth", "stars_color_lut", "decaylut"},
+     {"POSITION", "TANGENT"}},
     {"qlx/vs_draw", {"detailParams"}, voxelSamplers, cubeInputs},
     {"qlx/vs_draw2", {"detailParams", "distortPos", "distortAmount"}, voxelSamplers, cubeInputs},
     {"qlx/cubegrid", {"detailParams", "uvwScale"}, tubeSamplers, {"POSITION", "NORMAL"}},
@@ -65,7 +68,8 @@ bool loadEffectContent(int width, int height)
     const Names textures = {"pointlight", "cubemaps/viruslight", "detail01", "detail01-dot3",
                             "detail02", "detail02-dot3", "con006-diff", "con006-spec",
                             "con006-dot3", "black", "white", "gray", "default-dot3",
-                            "crate-diff", "crate-spec", "crate-dot3"};
+                            "crate-diff", "crate-spec", "crate-dot3", "stars_color_lut",
+                            "decaylut"};
     return loadTrimmedContent(
         HALCYON_DATA, width, height,
         [](const std::string& name) {
@@ -217,12 +221,13 @@ protected:
     }
 
     // A forward material (particles or rain) as the scenes build it, hidden until drawn.
-    Ref<Node> forwardNode(const char* programName, ParticleSystem& system)
+    Ref<Node> forwardNode(const char* programName, ParticleSystem& system,
+                          const std::vector<ParticleTexture>& extraTextures = {})
     {
         bool bound = false;
         Ref<Material> material = effectscenery::particleNode(
             program(programName), system, &scene->time, scene->projCoeffs,
-            scene->targetTexelSize, bound);
+            scene->targetTexelSize, bound, extraTextures);
         EXPECT_TRUE(bound) << gl.logText();
         material->enabled = false;
         addChild(root.get(), material.get(), true);
@@ -661,6 +666,42 @@ TEST_F(EffectShadersGLTest, ParticlesCoolFromWhiteToTheirScenesTint)
             EXPECT_LT(change.sum[0], 0.5f * largest) << "red";
         }
     }
+    EXPECT_EQ(newLog(), "");
+}
+
+// The robot's trails: a ring of sparks on a row in front of the wall, written 0.02 s apart and
+// aged as the part ages them. Young sparks glow magenta-white; records never written (zero size
+// and life, aged since) and sparks past their showing draw nothing.
+TEST_F(EffectShadersGLTest, TrailSparksGlowMagentaWhileYoungAndEmptyRecordsNever)
+{
+    const auto trailAt = [](float age, int sparks) {
+        auto trail = std::make_shared<ParticleTrail>(1);
+        trail->system->allocate(ParticleTrail::ringSize);
+        for (int k = 0; k < sparks; ++k) {
+            trail->age(0.02f);
+            trail->emit(0, Vec3(-0.8f + 1.6f * float(k) / float(std::max(sparks - 1, 1)), 0.9f,
+                                1.0f));
+        }
+        trail->age(age);
+        trail->system->upload();
+        return trail;
+    };
+    const std::vector<ParticleTexture> luts = {{"stars_color_lut", "stars_color_lut"},
+                                               {"decaylut", "decaylut"}};
+    const auto young = trailAt(0.1f, 40), old = trailAt(2.0f, 40), empty = trailAt(0.3f, 0);
+    Ref<Node> youngNode = forwardNode("qlx/cparticle", *young->system, luts),
+              oldNode = forwardNode("qlx/cparticle", *old->system, luts),
+              emptyNode = forwardNode("qlx/cparticle", *empty->system, luts);
+    const Frame stage = draw(nullptr, nullptr);
+    const Frame shown = draw(nullptr, youngNode.get());
+    writeFrames(stage, shown, "trail-sparks");
+    const Change change = changeFrom(stage, shown);
+    EXPECT_GE(change.pixels, 200);
+    const float r = change.sum[0], g = change.sum[1], b = change.sum[2];
+    EXPECT_GT(r, 1.1f * g) << "magenta-white: " << r << " " << g << " " << b;
+    EXPECT_GT(b, 1.1f * g) << "magenta-white: " << r << " " << g << " " << b;
+    EXPECT_EQ(changeFrom(stage, draw(nullptr, oldNode.get())).pixels, 0) << "past their showing";
+    EXPECT_EQ(changeFrom(stage, draw(nullptr, emptyNode.get())).pixels, 0) << "never written";
     EXPECT_EQ(newLog(), "");
 }
 

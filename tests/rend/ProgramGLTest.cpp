@@ -122,7 +122,8 @@ TEST_F(ProgramGLTest, ReflectionTablesDescribeEveryActiveEntry)
         {"TEXCOORD", GL_FLOAT, 2},
         {"BONE_INDEX", GL_INT, 2},
     };
-    // GL reports gl_InstanceID among the active attributes too; the table leaves it out.
+    // Drivers report gl_InstanceID and gl_VertexID among the active attributes too; the table
+    // leaves built-ins out.
     EXPECT_EQ(program->attributes.size(), std::size(attributes));
     for (const auto& a : attributes) {
         SCOPED_TRACE(a.name);

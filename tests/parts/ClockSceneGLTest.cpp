@@ -14,24 +14,11 @@
 
 namespace {
 
-const PartRow& clockRow()
-{
-    for (const PartRow& row : partTable())
-        if (std::strcmp(row.sceneName, "clockscene") == 0)
-            return row;
-    static const PartRow none{};
-    return none;
-}
-
-struct ClockWorld : PartWorld {
-    ClockWorld() : PartWorld(clockRow()) {}
-    bool start()
-    {
-        return row.create && initiate() && (clock = dynamic_cast<ClockScene*>(part.get()));
-    }
+struct ClockWorld : TypedPartWorld<ClockScene> {
+    ClockWorld() : TypedPartWorld("clockscene") {}
     std::vector<float> stored(int32_t wave) const
     {
-        const ShapeExtrude& extrusion = *clock->extrusions[wave];
+        const ShapeExtrude& extrusion = *scene->extrusions[wave];
         std::vector<float> vertices(size_t(extrusion.vertexCount) * ShapeExtrude::floatsPerVertex);
         extrusion.mesh->vertexBuffer->bind();
         glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size() * sizeof(float)),
@@ -42,26 +29,25 @@ struct ClockWorld : PartWorld {
     // What the growth rule writes for a wave at t.
     std::vector<float> grown(int32_t wave, float t) const
     {
-        ShapeExtrude& extrusion = *clock->extrusions[wave];
+        ShapeExtrude& extrusion = *scene->extrusions[wave];
         std::vector<float> vertices(size_t(extrusion.vertexCount) * ShapeExtrude::floatsPerVertex);
         extrusion.writeAll(t, vertices.data());
         return vertices;
     }
     Node* wave3Particles() const
     {
-        Node* node = clock->particleNode->firstChild.get();
+        Node* node = scene->particleNode->firstChild.get();
         for (int k = 0; k < 2 && node; ++k)
             node = node->nextSibling.get();
         return node;
     }
     bool sourcesShown() const
     {
-        bool shown = !clock->voxels.capture.sources.empty();
-        for (const Ref<Drawable>& source : clock->voxels.capture.sources)
+        bool shown = !scene->voxels.capture.sources.empty();
+        for (const Ref<Drawable>& source : scene->voxels.capture.sources)
             shown = shown && source->enabled;
         return shown;
     }
-    ClockScene* clock = nullptr;
 };
 
 // Moves a node by a fixed offset from where it stood when attached (the clock's parent only
@@ -118,7 +104,7 @@ TEST(ClockSceneGLTest, TheVoxelSwitchShowsTheSourcesAtOneHalfAndWave3StaysHidden
     ClockWorld world;
     REQUIRE_GL_CONTEXT(world.gl);
     ASSERT_TRUE(world.loaded && world.start()) << world.gl.logText();
-    ClockScene& clock = *world.clock;
+    ClockScene& clock = *world.scene;
 
     clock.voxels.voxelSwitch = keyedEnvelope({{0.0f, 0.5f}});
     world.frame(190.0f, 0.02f);
@@ -157,7 +143,7 @@ TEST(ClockSceneGLTest, ShiftingTheClocksParentMovesWave3ByExactlyTheShift)
         ClockWorld world;
         REQUIRE_GL_CONTEXT(world.gl);
         ASSERT_TRUE(world.loaded && world.start()) << world.gl.logText();
-        ClockScene& clock = *world.clock;
+        ClockScene& clock = *world.scene;
         if (run == 1)
             Shift::attach(clock.clockParent.get(), offset);
         Node* particles = world.wave3Particles();

@@ -9,6 +9,7 @@
 #include "runtime/ContentLoader.h"
 #include "support/GLTestContext.h"
 
+#include <string>
 #include <unistd.h>
 
 // The built content set at a small screen, and the row's part initiated on it.
@@ -50,4 +51,25 @@ struct PartWorld {
     bool loaded = false;
     Ref<Device> device;
     Ref<DemoScene> part;
+};
+
+// The table's row for a scene name; a row that creates nothing when there is none.
+inline const PartRow& partRow(const char* sceneName)
+{
+    for (const PartRow& row : partTable())
+        if (std::string(row.sceneName) == sceneName)
+            return row;
+    static const PartRow none{};
+    return none;
+}
+
+// A PartWorld on a part's own row, with the part as its own class once started.
+template <class PartClass>
+struct TypedPartWorld : PartWorld {
+    explicit TypedPartWorld(const char* sceneName) : PartWorld(partRow(sceneName)) {}
+    bool start()
+    {
+        return row.create && initiate() && (scene = dynamic_cast<PartClass*>(part.get()));
+    }
+    PartClass* scene = nullptr;
 };

@@ -10,29 +10,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-const PartRow& robotRow()
-{
-    for (const PartRow& row : partTable())
-        if (std::strcmp(row.sceneName, "roboylscene") == 0)
-            return row;
-    static const PartRow none{};
-    return none;
-}
-
-struct RobotWorld : PartWorld {
-    RobotWorld() : PartWorld(robotRow()) {}
-    bool start()
-    {
-        return row.create && initiate() && (robot = dynamic_cast<ZidovaScene*>(part.get()));
-    }
-    ZidovaScene* robot = nullptr;
-};
+using RobotWorld = TypedPartWorld<ZidovaScene>;
 
 Vec3 worldPosition(const Node& node)
 {
@@ -60,10 +43,10 @@ int mapsOf(GLuint name)
 
 TEST(ZidovaSceneGLTest, AnEmitterStandingStillSteersByItsOwnYAxis)
 {
-    RobotWorld world;
+    RobotWorld world("roboylscene");
     REQUIRE_GL_CONTEXT(world.gl);
     ASSERT_TRUE(world.loaded && world.start()) << world.gl.logText();
-    ZidovaScene& robot = *world.robot;
+    ZidovaScene& robot = *world.scene;
     const float t = 230.0f;
     world.frame(t, 0.02f);
     world.frame(t, 0.02f); // nothing moved since the last frame
@@ -92,10 +75,10 @@ TEST(ZidovaSceneGLTest, AnEmitterStandingStillSteersByItsOwnYAxis)
 
 TEST(ZidovaSceneGLTest, AtOrBelowOneHalfNoSparkIsBornAndTheOldOnesAge)
 {
-    RobotWorld world;
+    RobotWorld world("roboylscene");
     REQUIRE_GL_CONTEXT(world.gl);
     ASSERT_TRUE(world.loaded && world.start()) << world.gl.logText();
-    ZidovaScene& robot = *world.robot;
+    ZidovaScene& robot = *world.scene;
     const float dt = 0.05f;
     robot.emission = keyedEnvelope({{0.0f, 0.51f}});
     world.frame(220.0f, dt);
@@ -117,10 +100,10 @@ TEST(ZidovaSceneGLTest, AtOrBelowOneHalfNoSparkIsBornAndTheOldOnesAge)
 
 TEST(ZidovaSceneGLTest, EveryEmittersTrailGoesUpInOneMapAFrame)
 {
-    RobotWorld world;
+    RobotWorld world("roboylscene");
     REQUIRE_GL_CONTEXT(world.gl);
     ASSERT_TRUE(world.loaded && world.start()) << world.gl.logText();
-    ZidovaScene& robot = *world.robot;
+    ZidovaScene& robot = *world.scene;
     ASSERT_GE(robot.rig.emitters.size(), 2u);
     robot.emission = keyedEnvelope({{0.0f, 1.0f}});
     GLCalls::install();

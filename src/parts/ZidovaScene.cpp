@@ -52,7 +52,7 @@ bool ZidovaScene::createRobot(Group* root, const LightwaveSceneLoader& loader)
     Mesh* mesh = meshRegistry().find("zidova");
     robotMaterial = texturedMaterial("qlx/geometry_dot3", {{"diffuse", "gray"},
                                                            {"specular", "white"},
-                                                           {"emissive", "gray"},
+                                                           {"emissive", "black"},
                                                            {"bump", "default-dot3"},
                                                            {"detail", "gray"},
                                                            {"detailbump", "default-dot3"}});

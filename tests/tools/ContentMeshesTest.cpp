@@ -57,6 +57,8 @@ const struct MeshCase {
      25,
      30,
      5},
+    // Every part in its joint's frame: the shins reach lowest, the spine's fins highest.
+    {"zidova", std::vector<std::string>(16, "con006"), -1.3641f, 0.9f, 1.1f, 5},
 };
 
 std::string modelPath(const std::string& dataDir, const std::string& name)

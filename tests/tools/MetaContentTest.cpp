@@ -4,14 +4,10 @@
 // the grid's faces (the surface cut open), a ball on at a size the part's pulse takes below
 // zero, copper cutting into the fountain, a house or a lamp, a camera inside a wall or inside
 // the blob, a shot that loses the blob.
+#include "ContentShots.h"
 #include "MetaScene.h"
-#include "MeshWriter.h"
-#include "TownHeights.h"
-#include "core/Matrix.h"
 #include "core/Stream.h"
 #include "post/CachePreamble.h"
-#include "rend/RAWMeshLoader.h"
-#include "scene/Camera.h"
 #include "scene/Envelope.h"
 #include "scene/lwsc/LightwaveSceneLoader.h"
 
@@ -56,21 +52,7 @@ protected:
             && in.readFloat(uvwScale[2]) && in.readFloat(strength) && in.readFloat(radius)
             && decay->read(in);
         cacheLeft = in.remaining();
-
-        RAWMeshLoader meshes;
-        const Ref<SoftwareMesh> mesh = meshes.loadSoftware(std::string(CONTENT_DATA)
-                                                           + "/models/scene.rmzh");
-        if (!mesh)
-            return;
-        MeshWriter world;
-        for (const SoftwareVertex& v : mesh->vertices) {
-            MeshVertex w;
-            std::copy(v.position, v.position + 3, w.position);
-            world.addVertex(w);
-        }
-        for (const SoftwareTriangle& t : mesh->triangles)
-            world.addTriangle(t.indices[0], t.indices[1], t.indices[2]);
-        town = std::make_unique<TownHeights>(world);
+        town = builtTownHeights();
     }
     static void TearDownTestSuite()
     {
@@ -190,11 +172,8 @@ TEST_F(MetaContentTest, TheCacheHoldsThePreambleAndThePartsThreeBlocks)
     // Camera k from cut k - 1 to cut k, exactly on the beats; a decay that keeps the field
     // bounded; the picture never black.
     const Ref<Envelope> select = preamble.cameraSelect;
-    EXPECT_EQ(int(std::floor(select->evaluate(meta::firstBeat))), 0);
-    for (size_t k = 0; k < std::size(meta::cuts); ++k) {
-        EXPECT_EQ(int(std::floor(select->evaluate(meta::cuts[k] - 0.01f))), int(k));
-        EXPECT_EQ(int(std::floor(select->evaluate(meta::cuts[k]))), int(k) + 1);
-    }
+    EXPECT_TRUE(cutsLandOnTheirBeats(*select, meta::firstBeat,
+                                     {std::begin(meta::cuts), std::end(meta::cuts)}));
     for (float t = meta::firstBeat; t <= meta::lastBeat; t += 0.125f) {
         EXPECT_LT(select->evaluate(t), float(std::size(meta::cuts) + 1)) << t;
         EXPECT_GE(decay->evaluate(t), 0.0f) << t;
@@ -265,27 +244,13 @@ TEST_F(MetaContentTest, TheCopperNeverCutsIntoTheTown)
 // projects well inside the picture.
 TEST_F(MetaContentTest, CamerasStayInTheOpenWithTheBlobInFrame)
 {
-    Ref<Group> anchor = new Group();
-    std::vector<Ref<Camera>> cameras;
-    ASSERT_TRUE(loader->createCameras(anchor.get(), cameras, sceneCameraFieldOfView,
-                                      sceneCameraNear, sceneCameraFar));
-    ASSERT_EQ(cameras.size(), std::size(meta::cuts) + 1);
-    const Vec3 room[] = {{0.3f, 0, 0}, {-0.3f, 0, 0}, {0, 0.3f, 0},
-                         {0, -0.3f, 0}, {0, 0, 0.3f}, {0, 0, -0.3f}};
+    ShotWalk shots(*loader, *preamble.cameraSelect);
+    ASSERT_EQ(shots.cameraCount(), std::size(meta::cuts) + 1);
     int faults = 0;
-    Camera* previousCamera = nullptr;
-    Vec3 previous;
     for (float t = meta::firstBeat; t < meta::lastBeat; t += 0.125f) {
-        const int k = std::clamp(int(std::floor(preamble.cameraSelect->evaluate(t))), 0,
-                                 int(cameras.size()) - 1);
-        Camera& camera = *cameras[size_t(k)];
-        camera.setAspect(16.0f / 9.0f);
-        camera.update(t);
-        const Vec3 eye{camera.transform.worldPosition[0], camera.transform.worldPosition[1],
-                       camera.transform.worldPosition[2]};
-        bool blocked = &camera == previousCamera && town->crosses(previous, eye);
-        for (const Vec3& r : room)
-            blocked = blocked || town->crosses(eye, eye + r);
+        const int k = shots.at(t);
+        const Vec3 eye = shots.eye();
+        const bool blocked = shots.meetsTown(*town);
         const std::vector<BallAt> at = ballsAt(t);
         const bool inCopper = largestField(at, eye, t) >= 0.5f;
 
@@ -297,21 +262,12 @@ TEST_F(MetaContentTest, CamerasStayInTheOpenWithTheBlobInFrame)
                 ++on;
             }
         middle = middle * (1.0f / float(std::max(on, 1)));
-        float viewProjection[16], clip[4] = {0, 0, 0, 0};
-        mat4Multiply(camera.projection, camera.view, viewProjection);
-        const float p[4] = {middle.x, middle.y, middle.z, 1};
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                clip[r] += viewProjection[4 * r + c] * p[c];
-        const bool framed = clip[3] > 0 && std::fabs(clip[0] / clip[3]) < 0.8f
-            && std::fabs(clip[1] / clip[3]) < 0.8f;
+        const bool framed = shots.frames(middle, 0.8f);
         if ((blocked || inCopper || !framed) && ++faults <= 5)
             ADD_FAILURE() << "camera " << k << " at beat " << t << " (" << eye.x << ", "
                           << eye.y << ", " << eye.z << ")" << (blocked ? " meets the town" : "")
                           << (inCopper ? " is in the copper" : "")
                           << (framed ? "" : " loses the blob");
-        previousCamera = &camera;
-        previous = eye;
     }
     EXPECT_EQ(faults, 0);
 }

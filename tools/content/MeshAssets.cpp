@@ -4,6 +4,7 @@
 // slip through.
 #include "ClockMeshes.h"
 #include "IntroMeshes.h"
+#include "RobotMeshes.h"
 #include "TownMeshes.h"
 #include "scene/TextureSets.h"
 
@@ -32,6 +33,10 @@ const std::vector<MeshAsset>& meshAssets()
           "medieval16"},
          clock,
          5.0f},
+        // The robot part's creature: a range a rigid part, each in the frame of its joint, all
+        // in the concrete sheet's metal, captured down to fifth-of-a-metre cells.
+        {"zidova", std::vector<std::string>(zidovarig::LayerCount, "con006"), zidova,
+         zidovarig::voxelCells},
     };
     return assets;
 }

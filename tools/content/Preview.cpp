@@ -6,10 +6,14 @@
 // deferred lights' falloff), the skyline behind, worms (nulls named "Worm..") as green lines
 // eight beats long, the clock's tubes (nulls named "..xtrude..") as cyan lines grown to the
 // beat, metaballs (nulls named "MetaBall..") as the copper surface of their field,
-// built round "CubeGrid" as the part builds it and marched in the grid's box. Exposure, camera
-// choice and cuts come from the part's cache.
+// built round "CubeGrid" as the part builds it and marched in the grid's box. A prop whose items
+// hang on others (the robot's parts on their joints) draws each item's own layer through its
+// parents at the beat, and its emitters (nulls named "..Emitter..") as magenta lines of their
+// last three beats. Exposure, camera choice and cuts come from the part's cache.
 // Usage: halcyon-preview <scene name> <data dir> <out dir> <beat> [<beat>...]   (needs a
-// display); the names are the scene table's (halcyon-content writes them), e.g. "intro".
+// display); the names are the scene table's (halcyon-content writes them), e.g. "intro". A beat
+// written "<beat>:<degrees>" looks instead at the first jointed prop's root from 9 m away, from
+// that heading round it ("<beat>:<degrees>:<metres>" for another distance).
 #include "ImageWriter.h"
 #include "ReviewGL.h"
 #include "SceneAuthoring.h"
@@ -208,6 +212,17 @@ std::vector<float> itemMatrix(const LightwaveSceneLoader& loader, const SceneIte
     return std::vector<float>(node->transform.worldMatrix, node->transform.worldMatrix + 16);
 }
 
+// An item's world matrix at a time through its parents' (the robot's parts on their joints).
+std::vector<float> chainedMatrix(const LightwaveSceneLoader& loader, const SceneItem& item, float t)
+{
+    std::vector<float> m = itemMatrix(loader, item, t);
+    for (const SceneItem* p = item.parentItem; p; p = p->parentItem) {
+        const std::vector<float> parent = itemMatrix(loader, *p, t);
+        mat4Multiply(parent.data(), m.data(), m.data());
+    }
+    return m;
+}
+
 // A vertex array over a new buffer holding the data, bound, attribute 0 the first three floats
 // of each vertex of `stride` bytes.
 GLuint positionArray(const std::vector<float>& data, GLsizei stride, GLenum usage,
@@ -385,15 +400,33 @@ int main(int argc, char** argv)
     // with a placement per item.
     const std::string extension = ".lwo";
     std::vector<std::string> propNames;
+    // Items of a jointed prop: (model, item), each drawing its own layer at the beat.
+    std::vector<std::pair<size_t, const SceneItem*>> jointed;
+    const SceneItem* jointedRoot = nullptr;
     for (const SceneItem& item : items) {
         if (item.itemKind != ItemObjectLayer || item.name.size() <= extension.size()
             || item.name.compare(item.name.size() - extension.size(), extension.size(), extension)
                 != 0)
             continue;
         const std::string mesh = item.name.substr(0, item.name.size() - extension.size());
+        if (!findMeshAsset(mesh) || mesh == "skyline" || !townTextureSets(mesh).empty())
+            continue;
+        if (item.parentItem || item.firstChildItem) {
+            auto known = std::find(propNames.begin(), propNames.end(), mesh);
+            if (known == propNames.end()) {
+                propNames.push_back(mesh);
+                models.emplace_back();
+                ok = ok && loadModel(dataDir, mesh, models.back());
+                known = propNames.end() - 1;
+            }
+            jointed.emplace_back(5 + size_t(known - propNames.begin()), &item);
+            if (!jointedRoot)
+                for (jointedRoot = &item; jointedRoot->parentItem;)
+                    jointedRoot = jointedRoot->parentItem;
+            continue;
+        }
         // One item draws every layer of its mesh: the other layers' items add nothing.
-        if (!findMeshAsset(mesh) || mesh == "skyline" || !townTextureSets(mesh).empty()
-            || item.layer > 1)
+        if (item.layer > 1)
             continue;
         const auto known = std::find(propNames.begin(), propNames.end(), mesh);
         if (known == propNames.end()) {
@@ -423,9 +456,28 @@ int main(int argc, char** argv)
     int failures = 0;
     for (int a = 4; a < argc; ++a) {
         const float beat = float(std::atof(argv[a]));
-        const int index = std::max(
+        int index = std::max(
             0, std::min(int(cameras.size()) - 1, int(std::floor(cameraSelect->evaluate(beat)))));
-        Camera& camera = *cameras[size_t(index)];
+        Ref<Camera> orbit;
+        const char* around = std::strchr(argv[a], ':');
+        if (around && jointedRoot) {
+            // Round the jointed prop's root: heading in degrees, distance, a little above it.
+            const float heading = float(std::atof(around + 1)) * 3.14159265f / 180;
+            const char* far = std::strchr(around + 1, ':');
+            const float distance = far ? float(std::atof(far + 1)) : 9.0f;
+            const std::vector<float> m = chainedMatrix(loader, *jointedRoot, beat);
+            const float target[3] = {m[3], m[7], m[11]};
+            const float eye[3] = {target[0] + distance * std::sin(heading), target[1] + 1.2f,
+                                  target[2] + distance * std::cos(heading)};
+            orbit = new Camera(sceneCameraFieldOfView, sceneCameraNear, sceneCameraFar);
+            orbit->transform.flags = UsePosition | UseRotation;
+            std::copy(eye, eye + 3, orbit->transform.position);
+            const float dx = target[0] - eye[0], dy = target[1] - eye[1], dz = target[2] - eye[2];
+            orbit->transform.rotation[0] = 3.14159265f - std::atan2(dx, dz);
+            orbit->transform.rotation[1] = -std::atan2(dy, std::sqrt(dx * dx + dz * dz));
+            index = -1;
+        }
+        Camera& camera = orbit ? *orbit : *cameras[size_t(index)];
         camera.setAspect(float(width) / height);
         camera.update(beat);
         float viewProjection[16];
@@ -488,6 +540,17 @@ int main(int argc, char** argv)
         glUniform1i(unlit, 0);
         for (size_t m = 0; m < litModels; ++m)
             draw(models[m]);
+        for (const auto& [m, item] : jointed) {
+            const Model& model = models[m];
+            const size_t range = size_t(std::max(item->layer, 1) - 1);
+            if (range >= model.ranges.size())
+                continue;
+            glBindVertexArray(model.array);
+            glUniformMatrix4fv(modelLocation, 1, GL_TRUE, chainedMatrix(loader, *item, beat).data());
+            glBindTexture(GL_TEXTURE_2D, range < model.textures.size() ? model.textures[range] : 0);
+            glDrawElements(GL_TRIANGLES, model.ranges[range].indexCount, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(intptr_t(model.ranges[range].firstIndex) * 4));
+        }
 
         // Metaballs: the field's box, each back face marching forward to the surface and writing
         // its depth, so the town in front hides it and it hides the town behind.
@@ -558,6 +621,28 @@ int main(int argc, char** argv)
             glDeleteBuffers(1, &buffer);
             glDeleteVertexArrays(1, &array);
         }
+        // Emitters: where they went over the last three beats, in magenta, through their parents.
+        std::vector<float> trails;
+        for (const SceneItem& item : items) {
+            if (item.itemKind != ItemNullObject || item.name.find("Emitter") == std::string::npos)
+                continue;
+            for (float t = beat - 3; t + 0.05f <= beat; t += 0.05f)
+                for (float at : {t, t + 0.05f}) {
+                    const std::vector<float> m = chainedMatrix(loader, item, at);
+                    trails.insert(trails.end(), {m[3], m[7], m[11], 0, 1, 0, 0, 0});
+                }
+        }
+        if (!trails.empty()) {
+            GLuint buffer;
+            const GLuint array = positionArray(trails, 32, GL_STREAM_DRAW, buffer);
+            glUniformMatrix4fv(modelLocation, 1, GL_TRUE, identity.data());
+            glUniform1i(unlit, 1);
+            glUniform3f(flat, 1.8f, 0.5f, 1.6f);
+            glDrawArrays(GL_LINES, 0, GLsizei(trails.size() / 8));
+            glUniform3f(flat, -1, 0, 0);
+            glDeleteBuffers(1, &buffer);
+            glDeleteVertexArrays(1, &array);
+        }
         glDisable(GL_DEPTH_TEST);
 
         std::vector<uint8_t> pixels(size_t(width) * height * 3), rows(pixels.size());
@@ -566,8 +651,9 @@ int main(int argc, char** argv)
         for (int y = 0; y < height; ++y)
             std::memcpy(&rows[size_t(y) * width * 3], &pixels[size_t(height - 1 - y) * width * 3],
                         size_t(width) * 3);
-        char name[64];
-        std::snprintf(name, sizeof name, "/beat-%05.1f.png", double(beat));
+        char name[96];
+        std::snprintf(name, sizeof name, "/beat-%05.1f%s%s.png", double(beat), around ? "-" : "",
+                      around ? around + 1 : "");
         if (!writePNG(outDir + name, width, height, 3, rows.data()))
             ++failures;
         std::printf("[preview] beat %.1f: camera %d, exposure %.2f, %zu lights\n", double(beat),

@@ -1,9 +1,10 @@
 // The scene table: one row per part, each writing its scene file and cache over the built town.
-// The intro, the metaballs and the clock so far; the robot and the tech part join it as their
-// generators come.
+// The intro, the metaballs, the clock and the robot so far; the tech part joins it when its
+// generator comes.
 #include "ClockScene.h"
 #include "IntroScene.h"
 #include "MetaScene.h"
+#include "RobotScene.h"
 #include "SceneAuthoring.h"
 
 namespace tools {
@@ -14,6 +15,7 @@ const std::vector<SceneAsset>& sceneAssets()
         {"intro", introContent},
         {"metascene", metaContent},
         {"clockscene", clockContent},
+        {"roboylscene", robotContent},
     };
     return assets;
 }

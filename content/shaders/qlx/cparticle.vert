@@ -21,7 +21,7 @@ uniform sampler2D stars_color_lut;
 uniform sampler2D decaylut;
 
 const float shown = 1.5;      // seconds
-const float brightness = 3.0;
+const float brightness = 2.2;
 const float twinkle = 0.2;    // of the brightness, flickering per spark
 
 void main()

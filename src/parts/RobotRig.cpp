@@ -64,3 +64,19 @@ RobotRig buildRobotRig(const LightwaveSceneLoader& loader, const SceneItem& root
     }
     return rig;
 }
+
+const std::vector<std::pair<std::string, std::string>>& robotTextures()
+{
+    // No glow of their own: with some the plates light themselves evenly and read flat.
+    static const std::vector<std::pair<std::string, std::string>> textures = {
+        {"diffuse", "gray"}, {"specular", "white"},  {"emissive", "black"},
+        {"bump", "default-dot3"}, {"detail", "gray"}, {"detailbump", "default-dot3"}};
+    return textures;
+}
+
+const std::vector<std::pair<std::string, std::string>>& ribbonTextures()
+{
+    static const std::vector<std::pair<std::string, std::string>> textures = {
+        {"diffuse", "white"}, {"specular", "white"}, {"emissive", "gray"}, {"bump", "default-dot3"}};
+    return textures;
+}

@@ -10,6 +10,7 @@
 #include "scene/Node.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class LightwaveSceneLoader;
@@ -30,3 +31,8 @@ constexpr int32_t robotRigMaxDepth = 64;
 // problems collects a line per layer skipped and per item left out too deep.
 RobotRig buildRobotRig(const LightwaveSceneLoader& loader, const SceneItem& root, const Mesh& mesh,
                        std::vector<std::string>* problems = nullptr);
+
+// The robots' materials by (sampler, texture): plain grey plates the scene's lights model, under
+// "qlx/geometry_dot3"; pale ribbons whose edges and tips glow, under "qlx/flagellum".
+const std::vector<std::pair<std::string, std::string>>& robotTextures();
+const std::vector<std::pair<std::string, std::string>>& ribbonTextures();

@@ -18,10 +18,9 @@ void ZidovaScene::terminate()
     voxels.release();
     rig = RobotRig();
     trail = ParticleTrail(0);
-    previousHeads.clear();
     robotMaterial = ribbonMaterial = nullptr;
     robotModel = nullptr;
-    flagellum = nullptr;
+    tentacles = RobotTentacles();
     ribbonDrawable = nullptr;
     trailNode = nullptr;
     emission = distortion = nullptr;
@@ -50,12 +49,7 @@ bool ZidovaScene::createContent(Group* root, const LightwaveSceneLoader& loader)
 bool ZidovaScene::createRobot(Group* root, const LightwaveSceneLoader& loader)
 {
     Mesh* mesh = meshRegistry().find("zidova");
-    robotMaterial = texturedMaterial("qlx/geometry_dot3", {{"diffuse", "gray"},
-                                                           {"specular", "white"},
-                                                           {"emissive", "black"},
-                                                           {"bump", "default-dot3"},
-                                                           {"detail", "gray"},
-                                                           {"detailbump", "default-dot3"}});
+    robotMaterial = texturedMaterial("qlx/geometry_dot3", robotTextures());
     if (!mesh || !robotMaterial) {
         log("unable to build the robot");
         return false;
@@ -89,19 +83,15 @@ bool ZidovaScene::createRobot(Group* root, const LightwaveSceneLoader& loader)
 
 bool ZidovaScene::createRibbons(Group* root)
 {
-    ribbonMaterial = texturedMaterial("qlx/flagellum", {{"diffuse", "white"},
-                                                        {"specular", "white"},
-                                                        {"emissive", "gray"},
-                                                        {"bump", "default-dot3"}});
-    flagellum = new Flagellum();
-    if (!ribbonMaterial || !flagellum->create(int32_t(rig.emitters.size()), strandPoints)
-        || !flagellum->createMesh()) {
+    ribbonMaterial = texturedMaterial("qlx/flagellum", ribbonTextures());
+    if (!ribbonMaterial
+        || !tentacles.create(rig.emitters, strandPoints, segmentLength, ribbonHalfWidth)) {
         log("unable to build the tentacles");
         return false;
     }
-    flagellum->sphereRadius = bodyRadius;
+    tentacles.flagellum->sphereRadius = bodyRadius;
     addChild(root, ribbonMaterial.get(), true);
-    const DynamicMesh built = addDynamicMesh(ribbonMaterial.get(), *flagellum->mesh);
+    const DynamicMesh built = addDynamicMesh(ribbonMaterial.get(), *tentacles.flagellum->mesh);
     ribbonDrawable = built.drawable;
     return ribbonDrawable != nullptr;
 }
@@ -127,8 +117,6 @@ bool ZidovaScene::createTrails(Group* root)
                                  {{"stars_color_lut", "stars_color_lut"}, {"decaylut", "decaylut"}});
     if (!trailNode)
         return false;
-    previousHeads.resize(size_t(emitters));
-    replayRibbons.resize(size_t(flagellum->vertexCount()) * Flagellum::floatsPerVertex);
     resetEmitters();
     return true;
 }
@@ -140,31 +128,20 @@ void ZidovaScene::resetEmitters()
     updateSubtree(rig.root.get(), firstBeat);
     std::fill(trail.system->records.begin(), trail.system->records.end(), ParticleRecord());
     std::fill(trail.slots.begin(), trail.slots.end(), 0);
-    for (size_t i = 0; i < rig.emitters.size(); ++i) {
-        const Transform& t = rig.emitters[i]->transform;
-        const Vec3 head(t.worldPosition[0], t.worldPosition[1], t.worldPosition[2]);
-        // Along the emitter's own y axis: the direction a still emitter steers by.
-        const Vec3 along = strandDirection(head, head, t.worldMatrix, firstBeat, 0.0f);
-        flagellum->initStrand(int32_t(i), along, head, segmentLength, ribbonHalfWidth);
-        previousHeads[i] = head;
-    }
+    tentacles.reset();
 }
 
 void ZidovaScene::stepEmitters(float time, float dt)
 {
     trail.age(dt);
-    const bool emitting = emission && emission->evaluate(time) > 0.5f;
+    if (emission && emission->evaluate(time) > 0.5f)
+        for (size_t i = 0; i < rig.emitters.size(); ++i) {
+            const float* p = rig.emitters[i]->transform.worldPosition;
+            trail.emit(int32_t(i), Vec3(p[0], p[1], p[2]));
+        }
     const float* body = rig.root->transform.worldPosition;
-    flagellum->sphereCentre = Vec3(body[0], body[1], body[2]);
-    for (size_t i = 0; i < rig.emitters.size(); ++i) {
-        const Transform& t = rig.emitters[i]->transform;
-        const Vec3 head(t.worldPosition[0], t.worldPosition[1], t.worldPosition[2]);
-        if (emitting)
-            trail.emit(int32_t(i), head);
-        flagellum->setHead(int32_t(i),
-                           head, strandDirection(head, previousHeads[i], t.worldMatrix, time, wobble));
-        previousHeads[i] = head;
-    }
+    tentacles.flagellum->sphereCentre = Vec3(body[0], body[1], body[2]);
+    tentacles.step(time, wobble);
 }
 
 void ZidovaScene::updateContent(float time, float frameTime)
@@ -175,7 +152,7 @@ void ZidovaScene::updateContent(float time, float frameTime)
         voxels.setFrame(camera->transform.worldMatrix, time);
     distortAmount = distortion ? distortion->evaluate(time) : 0.0f;
     std::copy(rig.root->transform.worldPosition, rig.root->transform.worldPosition + 3, distortPos);
-    flagellum->update();
+    tentacles.upload();
 }
 
 void ZidovaScene::render(Device* device, float time, float frameTime)
@@ -187,7 +164,7 @@ void ZidovaScene::render(Device* device, float time, float frameTime)
 void ZidovaScene::catchUp(Device* device, const FrameGrid& grid, int64_t first, int64_t frame)
 {
     DemoScene::catchUp(device, grid, first, frame);
-    if (!flagellum || !rig.root)
+    if (!tentacles.flagellum || !rig.root)
         return;
     resetEmitters();
     const float dt = static_cast<float>(grid.seconds);
@@ -195,7 +172,6 @@ void ZidovaScene::catchUp(Device* device, const FrameGrid& grid, int64_t first, 
         const float t = grid.beat(f);
         updateSubtree(rig.root.get(), t);
         stepEmitters(t, dt);
-        // The ribbons carry their frames from one write to the next.
-        flagellum->writeRibbons(replayRibbons.data());
+        tentacles.replayWrite();
     }
 }

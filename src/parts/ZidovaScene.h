@@ -4,10 +4,10 @@
 // blows away from its body. The trails and ribbons carry their history from frame to frame.
 #pragma once
 
-#include "effects/Flagellum.h"
 #include "effects/ParticleSystem.h"
 #include "parts/DemoScene.h"
 #include "parts/RobotRig.h"
+#include "parts/RobotTentacles.h"
 #include "parts/VoxelDissolve.h"
 
 #include <vector>
@@ -43,11 +43,10 @@ public:
     Ref<Material> robotMaterial, ribbonMaterial;
     Ref<VAOModel> robotModel;
     RobotRig rig;
-    Ref<Flagellum> flagellum;
+    RobotTentacles tentacles;
     Ref<SubModel> ribbonDrawable;
     ParticleTrail trail{0};
     Ref<Node> trailNode;
-    std::vector<Vec3> previousHeads; // one per emitter
     VoxelDissolve voxels; // its sources are the robot's parts
     Ref<Envelope> emission, distortion;
     float extra[3] = {1.0f, 1.0f, 1.0f}; // carried by the cache file, unused
@@ -65,5 +64,4 @@ private:
     bool createRibbons(Group* root);
     bool createVoxels(Group* root);
     bool createTrails(Group* root);
-    std::vector<float> replayRibbons; // catch-up's stand-in for the mapped ribbon buffer
 };

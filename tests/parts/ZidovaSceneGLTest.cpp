@@ -53,9 +53,9 @@ TEST(ZidovaSceneGLTest, AnEmitterStandingStillSteersByItsOwnYAxis)
     ASSERT_FALSE(robot.rig.emitters.empty());
     for (size_t i = 0; i < robot.rig.emitters.size(); ++i) {
         const Node& emitter = *robot.rig.emitters[i];
-        const FlagellumStrand& strand = robot.flagellum->strands[i];
+        const FlagellumStrand& strand = robot.tentacles.flagellum->strands[i];
         const Vec3 head = worldPosition(emitter);
-        const Vec3 second = robot.flagellum->points[size_t(strand.firstPoint) + 1];
+        const Vec3 second = robot.tentacles.flagellum->points[size_t(strand.firstPoint) + 1];
         Vec3 steered = (second - head) * (1.0f / ZidovaScene::segmentLength);
         const float* m = emitter.transform.worldMatrix;
         const Vec3 expected

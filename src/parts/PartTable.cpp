@@ -4,6 +4,7 @@
 #include "parts/ClockScene.h"
 #include "parts/Intro.h"
 #include "parts/MetaScene.h"
+#include "parts/TechScene.h"
 #include "parts/ZidovaScene.h"
 
 namespace {
@@ -23,6 +24,7 @@ const std::vector<PartRow>& partTable()
         {"MetaScene", "metascene", create<MetaScene>, 100.0f, 148.0f},
         {"ClockScene", "clockscene", create<ClockScene>, 148.0f, 216.0f},
         {"ZidovaScene", "roboylscene", create<ZidovaScene>, 216.0f, 256.0f},
+        {"TechScene", "techscene", create<TechScene>, 256.0f, 335.9f},
     };
     return rows;
 }

@@ -41,9 +41,9 @@ void VoxelDissolve::setFrame(const float cameraWorld[16], float time)
     capture.setFrame(cameraWorld, voxelSize ? voxelSize->evaluate(time) : 1.0f);
 }
 
-void VoxelDissolve::apply(Device* device, float time)
+void VoxelDissolve::apply(Device* device, float time, bool wanted)
 {
-    const bool voxels = on(time) && scape;
+    const bool voxels = wanted && scape;
     if (voxels)
         capture.capture(device, *scape, cubeMaterial.get(), time);
     else if (cubeMaterial)

@@ -34,7 +34,9 @@ struct VoxelDissolve {
     // The capture's frame from the camera and the voxel size at time.
     void setFrame(const float cameraWorld[16], float time);
     // Captures and hides the sources, or shows them, by the switch at time.
-    void apply(Device* device, float time);
+    void apply(Device* device, float time) { apply(device, time, on(time)); }
+    // The same with the part's own choice: voxels or not.
+    void apply(Device* device, float time, bool voxels);
     void release();
 
     bool on(float time) const { return voxelSwitch && voxelSwitch->evaluate(time) > 0.5f; }

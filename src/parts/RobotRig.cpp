@@ -1,6 +1,7 @@
 // buildRobotRig: the item tree of a robot turned into nodes, parts and emitters.
 #include "parts/RobotRig.h"
 
+#include "rend/VertexArrayObject.h"
 #include "scene/lwsc/LightwaveSceneLoader.h"
 
 
@@ -63,6 +64,28 @@ RobotRig buildRobotRig(const LightwaveSceneLoader& loader, const SceneItem& root
             pending.push_back({*it, node.get(), next.depth + 1});
     }
     return rig;
+}
+
+bool addRobot(Material& material, Mesh& mesh, const LightwaveSceneLoader& loader, int32_t index,
+              RobotRig& rig, Ref<VAOModel>& model, std::vector<std::string>& problems)
+{
+    const std::vector<SceneItem>& items = loader.getItems();
+    if (index < 0 || items.size() <= size_t(index)) {
+        problems.push_back("the scene has no item " + std::to_string(index)
+                           + " to hang a robot from");
+        return false;
+    }
+    Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
+        material.program.get(), mesh.vertexBuffer.get(), mesh.indexBuffer.get());
+    if (!array) {
+        problems.push_back("unable to build a robot's vertex array");
+        return false;
+    }
+    rig = buildRobotRig(loader, items[size_t(index)], mesh, &problems);
+    model = new VAOModel(array.get());
+    addChild(&material, model.get(), true);
+    addChild(model.get(), rig.root.get(), true);
+    return true;
 }
 
 const std::vector<std::pair<std::string, std::string>>& robotTextures()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "rend/Mesh.h"
+#include "scene/Material.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
 
@@ -31,6 +32,13 @@ constexpr int32_t robotRigMaxDepth = 64;
 // problems collects a line per layer skipped and per item left out too deep.
 RobotRig buildRobotRig(const LightwaveSceneLoader& loader, const SceneItem& root, const Mesh& mesh,
                        std::vector<std::string>* problems = nullptr);
+
+// The robot hung from the loader's item at index, added under material: a model node over the
+// mesh's vertex array on the material's program with the rig (walked as above) under it. False,
+// with a line in problems, when there is no such item or no vertex array; problems also gets the
+// walk's own lines.
+bool addRobot(Material& material, Mesh& mesh, const LightwaveSceneLoader& loader, int32_t index,
+              RobotRig& rig, Ref<VAOModel>& model, std::vector<std::string>& problems);
 
 // The robots' materials by (sampler, texture): plain grey plates the scene's lights model, under
 // "qlx/geometry_dot3"; pale ribbons whose edges and tips glow, under "qlx/flagellum".

@@ -89,23 +89,13 @@ bool TechScene::createRobots(Group* root, const LightwaveSceneLoader& loader)
     addChild(root, robotMaterial.get(), true);
     std::vector<Ref<Node>> emitters;
     for (int32_t k = 0; k < robotCount; ++k) {
-        if (items.size() <= size_t(robotItems[k])) {
-            log("the scene has no item %d to hang robot %d from", robotItems[k], k + 1);
-            return false;
-        }
-        Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
-            robotMaterial->program.get(), mesh->vertexBuffer.get(), mesh->indexBuffer.get());
-        if (!array) {
-            log("unable to build the robots' vertex array");
-            return false;
-        }
         std::vector<std::string> problems;
-        robots[k] = buildRobotRig(loader, items[size_t(robotItems[k])], *mesh, &problems);
+        const bool added = addRobot(*robotMaterial, *mesh, loader, robotItems[k], robots[k],
+                                    robotModels[k], problems);
         for (const std::string& problem : problems)
             log("%s", problem.c_str());
-        robotModels[k] = new VAOModel(array.get());
-        addChild(robotMaterial.get(), robotModels[k].get(), true);
-        addChild(robotModels[k].get(), robots[k].root.get(), true);
+        if (!added)
+            return false;
         emitters.insert(emitters.end(), robots[k].emitters.begin(), robots[k].emitters.end());
     }
     distortNode = new Group();

@@ -54,29 +54,17 @@ bool ZidovaScene::createRobot(Group* root, const LightwaveSceneLoader& loader)
         log("unable to build the robot");
         return false;
     }
-    const std::vector<SceneItem>& items = loader.getItems();
-    if (items.size() <= size_t(robotItem)) {
-        log("the scene has no item %d to hang the robot from", robotItem);
-        return false;
-    }
-    Ref<VertexArrayObject> array = VertexArrayObjectBuilder::buildVertexArrayObject(
-        robotMaterial->program.get(), mesh->vertexBuffer.get(), mesh->indexBuffer.get());
-    if (!array) {
-        log("unable to build the robot's vertex array");
-        return false;
-    }
+    addChild(root, robotMaterial.get(), true);
     std::vector<std::string> problems;
-    rig = buildRobotRig(loader, items[size_t(robotItem)], *mesh, &problems);
+    const bool added = addRobot(*robotMaterial, *mesh, loader, robotItem, rig, robotModel, problems);
     for (const std::string& problem : problems)
         log("%s", problem.c_str());
+    if (!added)
+        return false;
     if (rig.emitters.empty()) {
         log("the robot has no emitters");
         return false;
     }
-    robotModel = new VAOModel(array.get());
-    addChild(root, robotMaterial.get(), true);
-    addChild(robotMaterial.get(), robotModel.get(), true);
-    addChild(robotModel.get(), rig.root.get(), true);
     voxels.capture.sources = rig.parts;
     return true;
 }

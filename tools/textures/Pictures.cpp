@@ -229,22 +229,22 @@ void credits(Output& out)
 }
 
 // The end text, 1024 × 576 (the screen's shape), made for multiplying the frame (the shader
-// lifts it by 2): a dark field, a little lighter in the middle so the square still glows
-// faintly round the words, and the letters, with a soft halo, letting the town through them a
-// little brighter than it was.
+// takes it as gamma 2.2 and lifts it by 2.5): a dark field, a little lighter in the middle so
+// the square still glows faintly round the words, and the letters, with a soft halo, letting the
+// town through them a little brighter than it was.
 void endtext(Output& out)
 {
     Raster image(1024, 576, 3);
     for (int y = 0; y < 576; ++y)
         for (int x = 0; x < 1024; ++x) {
             const float dx = (float(x) - 512.0f) / 512.0f, dy = (float(y) - 300.0f) / 288.0f;
-            const float field = 0.05f + 0.07f * std::exp(-2.5f * (dx * dx + dy * dy));
+            const float field = 0.08f + 0.1f * std::exp(-2.5f * (dx * dx + dy * dy));
             image.setColour(x, y, rgb(field, field * 0.95f, field * 1.1f));
         }
-    const Colour warm = rgb(0.78f, 0.7f, 0.6f);
+    const Colour warm = rgb(0.9f, 0.84f, 0.76f);
     drawText(image, "Halcyon", 512.0f, 200.0f, 12.0f, warm, 1.0f, 0.35f);
     drawText(image, "Orlem / Zarnith", 512.0f, 320.0f, 5.5f, warm * 0.9f, 1.0f, 0.25f);
-    drawText(image, "thanks for watching", 512.0f, 420.0f, 3.5f, rgb(0.62f, 0.58f, 0.7f), 1.0f,
+    drawText(image, "thanks for watching", 512.0f, 420.0f, 3.5f, rgb(0.8f, 0.76f, 0.88f), 1.0f,
              0.2f);
     out.png("textures/endtext.png", image);
 }

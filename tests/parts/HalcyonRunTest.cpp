@@ -195,12 +195,13 @@ int runHarness(const std::vector<std::string>& arguments, double timeoutSeconds)
 
 } // namespace
 
-TEST(HalcyonRunTest, TheIntroPlaysWholeWithACleanLogAndTheDemoEndsByItself)
+TEST(HalcyonRunTest, TheLastBeatsPlayWithACleanLogAndTheDemoEndsByItself)
 {
     ScopedWorkDir work;
-    // The whole timeline from beat 0 (the music clock runs in real time: about 48 s): the music
-    // plays on after the last part, no part covers it, and the demo quits without being asked.
-    ASSERT_EQ(runHarness({"--size", "320x180", "play", "0"}, 240), 0) << readFile("log.txt");
+    // Every part starts up, then the run begins near the end (the music clock runs in real time,
+    // the whole demo would take close to three minutes): the last part ends, no part covers
+    // what is left of the music, and the demo quits without being asked.
+    ASSERT_EQ(runHarness({"--size", "320x180", "play", "328"}, 240), 0) << readFile("log.txt");
     const auto lines = readLines("log.txt");
     const std::string log = readFile("log.txt");
     const int quit = findLine(lines, "Post QUIT message");

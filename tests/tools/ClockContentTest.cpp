@@ -227,8 +227,8 @@ TEST_F(ClockContentTest, TheCacheHoldsThePreambleAndTheSixBlocks)
         EXPECT_LE(size->evaluate(t), clockpart::finestCells) << t;
         cubes = cubes || voxels->evaluate(t) > 0.5f;
         EXPECT_GT(preamble.exposure->evaluate(t), 0.5f) << t;
-        EXPECT_GE(blocks[3]->evaluate(t), 0.0f) << t; // strength
-        EXPECT_LE(blocks[3]->evaluate(t), 0.02f) << t;
+        EXPECT_GE(blocks[2]->evaluate(t), 0.0f) << t; // strength
+        EXPECT_LE(blocks[2]->evaluate(t), 0.02f) << t;
         EXPECT_GE(blocks[4]->evaluate(t), 1.0f) << t; // tiling
     }
     EXPECT_TRUE(cubes);
@@ -239,6 +239,6 @@ TEST_F(ClockContentTest, TheCacheHoldsThePreambleAndTheSixBlocks)
     // The bursts flash and jolt the picture.
     for (float b : {180.0f, 188.0f, 196.0f}) {
         EXPECT_GT(preamble.exposure->evaluate(b), 1.3f) << b;
-        EXPECT_GT(blocks[3]->evaluate(b), 0.005f) << b;
+        EXPECT_GT(blocks[2]->evaluate(b), 0.005f) << b;
     }
 }

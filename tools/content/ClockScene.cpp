@@ -286,15 +286,15 @@ CacheWriter clockCache()
     // Cubes for the half beat of the crash at 188 and the two bars from 204.
     cache.envelope(*tuningEnvelope({{148, 0, 4}, {188, 1, 4}, {188.5f, 0, 4}, {204, 1, 4},
                                     {212, 0, 4}, {216, 0}}));
-    // The distortion field (the blit engine's strength, tiling and phase come from d2, d3 and
-    // d1): its phase drifting all through, a jolt on each burst and a steady shimmer while the
-    // tower is cubes.
-    cache.envelope(*tuningEnvelope({{148, 0}, {216, 6.8f}}));
+    // The distortion field (the blit engine's phase, tiling and strength come from d2, d3 and
+    // d1): a jolt on each burst and a steady shimmer while the tower is cubes, its phase
+    // drifting all through.
     std::vector<TuningKey> strength = pulses(0, {{180, 0.014f}, {188, 0.01f}, {196, 0.014f}});
     for (const TuningKey& k : std::initializer_list<TuningKey>{
              {203.95f, 0}, {204, 0.012f}, {205.5f, 0.004f}, {211.5f, 0.004f}, {212.5f, 0}})
         strength.push_back(k);
     cache.envelope(*tuningEnvelope(strength));
+    cache.envelope(*tuningEnvelope({{148, 0}, {216, 6.8f}}));
     cache.envelope(*tuningEnvelope({{148, 2}, {203.9f, 2}, {204, 3.5f}, {212, 3.5f}, {213, 2}}));
     return cache;
 }

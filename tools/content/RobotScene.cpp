@@ -22,42 +22,27 @@
 // keep a planted foot within millimetres of its spot.
 #include "RobotScene.h"
 
-#include "RobotMeshes.h"
-#include "TownHeights.h"
 #include "TownLayout.h"
 #include "TownScene.h"
+#include "ZidovaMotion.h"
 #include "scene/Envelope.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <initializer_list>
 #include <iterator>
-#include <string>
 
 namespace tools {
 
 namespace {
 
-using namespace zidovarig;
+using namespace zidovamotion;
 
-constexpr float pi = 3.14159265f;
-// The rig's keys: every eighth of a beat, straight between.
-constexpr float keyStep = 0.125f;
 // One step of 1.2 m on every beat; a foot stands for a beat and a quarter from landing, so both
 // stand for the quarter beat after each landing, and swings for the remaining three quarters.
 constexpr float walkSpeed = 1.2f, stance = 1.25f;
 // A step that would move a foot less than this is not taken: the foot stays where it stands.
 constexpr float shortestStep = 0.2f;
-constexpr float stepLift = 0.36f;
-constexpr float bodyHeight = 2.5f; // the body's pivot over the ground while it walks
-
-float smooth(float from, float to, float x)
-{
-    const float t = std::clamp((x - from) / (to - from), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The way: up the middle of the south street, then an S-bend that takes it east of the fountain
@@ -120,82 +105,17 @@ WayPoint way(float s)
     return {p + Vec3{0, 0, std::max(0.0f, u - arc)}, h};
 }
 
-Vec3 forwardOf(float heading) { return {std::sin(heading), 0, std::cos(heading)}; }
-// The creature's left (+x of its frame) for a heading.
-Vec3 leftOf(float heading) { return {std::cos(heading), 0, -std::sin(heading)}; }
-
-// ---------------------------------------------------------------------------------------------
-// Rotations: LightWave's heading about y (+z towards +x), pitch about x (+z down), bank about z
-// (+x up), applied as R = Ry(heading)·Rx(pitch)·Rz(bank) -- the engine's order for the keys.
-
-struct Mat3 {
-    Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1}; // columns: where the local axes go
-    Vec3 operator()(Vec3 p) const { return x * p.x + y * p.y + z * p.z; }
-};
-
-Mat3 operator*(const Mat3& a, const Mat3& b) { return {a(b.x), a(b.y), a(b.z)}; }
-
-Mat3 transposed(const Mat3& a)
-{
-    return {{a.x.x, a.y.x, a.z.x}, {a.x.y, a.y.y, a.z.y}, {a.x.z, a.y.z, a.z.z}};
-}
-
-Mat3 rotation(float heading, float pitch, float bank)
-{
-    const float ch = std::cos(heading), sh = std::sin(heading), cp = std::cos(pitch),
-                sp = std::sin(pitch), cb = std::cos(bank), sb = std::sin(bank);
-    const Mat3 ry{{ch, 0, -sh}, {0, 1, 0}, {sh, 0, ch}};
-    const Mat3 rx{{1, 0, 0}, {0, cp, sp}, {0, -sp, cp}};
-    const Mat3 rz{{cb, sb, 0}, {-sb, cb, 0}, {0, 0, 1}};
-    return ry * rx * rz;
-}
-
-// Heading, pitch and bank of a rotation, as close to the previous key's as they can be, so that
-// keys interpolate the short way round: each angle within half a turn of its last value, and of
-// the two triples that make every rotation ((h, p, b) and (h + π, π - p, b + π)) the nearer.
-struct Angles {
-    float h = 0, p = 0, b = 0;
-
-    void follow(const Mat3& r)
-    {
-        auto near = [](float a, float previous) {
-            while (a - previous > pi)
-                a -= 2 * pi;
-            while (a - previous < -pi)
-                a += 2 * pi;
-            return a;
-        };
-        const float h0 = std::atan2(r.z.x, r.z.z), b0 = std::atan2(r.x.y, r.y.y);
-        const float p0 = std::asin(std::clamp(-r.z.y, -1.0f, 1.0f));
-        const float first[3] = {near(h0, h), near(p0, p), near(b0, b)};
-        const float second[3] = {near(h0 + pi, h), near(pi - p0, p), near(b0 + pi, b)};
-        auto distance = [this](const float* a) {
-            return std::fabs(a[0] - h) + std::fabs(a[1] - p) + std::fabs(a[2] - b);
-        };
-        const float* best = distance(first) <= distance(second) ? first : second;
-        h = best[0], p = best[1], b = best[2];
-    }
-};
-
 // ---------------------------------------------------------------------------------------------
 // The feet: where each lands and how long it stands.
-
-struct Stand {
-    float land, lift; // beats
-    Vec3 ankle;       // on flat ground; the town's height under it is added where it is used
-    float heading;
-};
 
 // Foot 0 (left) lands on even beats, foot 1 (right) on odd ones, from before the part to after
 // it, under its hip at the middle of its stand; a step too short to take lengthens the stand.
 std::vector<Stand> stands(int foot)
 {
     std::vector<Stand> result;
-    const float side = foot == 0 ? 1.0f : -1.0f;
     for (float b = robotpart::firstBeat - 4 + float(foot); b <= robotpart::lastBeat + 2; b += 2) {
         const WayPoint w = way(travelled(b + stance * 0.5f));
-        const Vec3 ankle = w.at + leftOf(w.heading) * (side * hip.x)
-            + forwardOf(w.heading) * hip.z + Vec3{0, -sole.y, 0};
+        const Vec3 ankle = ankleUnder(w.at, w.heading, foot);
         if (!result.empty() && length(ankle - result.back().ankle) < shortestStep) {
             result.back().lift = b + stance;
             continue;
@@ -203,36 +123,6 @@ std::vector<Stand> stands(int foot)
         result.push_back({b, b + stance, ankle, w.heading});
     }
     return result;
-}
-
-struct FootPose {
-    Vec3 ankle;
-    float heading, pitch;
-};
-
-float groundUnder(const TownHeights& town, Vec3 p) { return town.topBelow(p.x, p.z, 1.0f); }
-
-FootPose footAt(const std::vector<Stand>& plan, float beat, const TownHeights& town)
-{
-    size_t k = 0;
-    while (k + 1 < plan.size() && plan[k + 1].land <= beat)
-        ++k;
-    const Stand& s = plan[k];
-    const Vec3 standing = s.ankle + Vec3{0, groundUnder(town, s.ankle), 0};
-    if (beat <= s.lift || k + 1 == plan.size())
-        return {standing, s.heading, 0};
-    // The swing: heel first, toes dipping, then toes up to land flat on the beat.
-    const Stand& next = plan[k + 1];
-    const Vec3 landing = next.ankle + Vec3{0, groundUnder(town, next.ankle), 0};
-    const float u = (beat - s.lift) / (next.land - s.lift), e = u * u * (3 - 2 * u);
-    const float stride = length(landing - standing);
-    const float lift = std::max(0.12f, stepLift * std::min(1.0f, stride / 0.9f));
-    const float height = lift * std::sin(pi * u);
-    // Toes dip no deeper than the ankle has risen (the claws reach 0.85 m ahead of it).
-    const float pitch = u < 0.5f ? std::min(0.3f * std::sin(2 * pi * u), height / 0.85f)
-                                 : 0.15f * std::sin(2 * pi * u);
-    return {standing + (landing - standing) * e + Vec3{0, height, 0},
-            s.heading + (next.heading - s.heading) * e, pitch};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -252,12 +142,6 @@ float hits(float beat, std::initializer_list<float> at)
 }
 // The walk's phase: the left foot lands at 0 (mod 2π), the right at π.
 float stridePhase(float beat) { return pi * (beat - robotpart::firstBeat); }
-
-struct BodyPose {
-    Vec3 at;
-    float heading, pitch, bank;
-    Mat3 turn() const { return rotation(heading, pitch, bank); }
-};
 
 BodyPose bodyAt(float beat)
 {
@@ -318,154 +202,7 @@ Mat3 forearmTurn(float beat, float side)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The legs: hip to ankle as two bones, the knee bending back, the foot turned as planned.
-
-struct LegTurns {
-    Mat3 thigh, shin, foot; // each in its parent's frame
-    float reach;            // hip to ankle over the legs' full length
-};
-
-LegTurns solveLeg(const BodyPose& body, float side, const FootPose& foot)
-{
-    const Mat3 turn = body.turn();
-    const Vec3 hipAt = body.at + turn(Vec3{side * hip.x, hip.y, hip.z});
-    Vec3 d = foot.ankle - hipAt;
-    const float reach = length(d) / (thighLength + shinLength);
-    const float span = std::clamp(length(d), std::fabs(thighLength - shinLength) + 0.05f,
-                                  thighLength + shinLength - 1e-4f);
-    d = normalised(d);
-    const float along = (thighLength * thighLength - shinLength * shinLength + span * span)
-        / (2 * span);
-    const float out = std::sqrt(std::max(0.0f, thighLength * thighLength - along * along));
-    // The knee goes back: away from the body's front, square to the hip-ankle line.
-    const Vec3 back = turn(Vec3{0, 0, -1});
-    const Vec3 bend = normalised(back - d * dot(back, d));
-    const Vec3 knee = hipAt + d * along + bend * out;
-    const Vec3 hinge = normalised(cross(d, bend));
-    Mat3 thigh, shin;
-    thigh.x = shin.x = hinge;
-    thigh.y = normalised(hipAt - knee);
-    thigh.z = cross(thigh.x, thigh.y);
-    shin.y = normalised(knee - (hipAt + d * span));
-    shin.z = cross(shin.x, shin.y);
-    const Mat3 planted = rotation(foot.heading, foot.pitch, 0);
-    return {transposed(turn) * thigh, transposed(thigh) * shin, transposed(shin) * planted,
-            reach};
-}
-
-// ---------------------------------------------------------------------------------------------
 // The scene file's items.
-
-// An object layer or null keyed on its rotation every keyStep from a function of the beat.
-void keyTurns(Choreography::Item& item, const std::function<Mat3(float)>& turn)
-{
-    Angles a;
-    item.ease(Ease::Linear);
-    for (float beat = robotpart::firstBeat; beat <= robotpart::lastBeat + 1e-3f; beat += keyStep) {
-        a.follow(turn(beat));
-        item.at(beat).rotation(a.h, a.p, a.b);
-    }
-}
-
-Choreography::Item part(Choreography& scene, Layer layer, const Choreography::Item& parent,
-                        Vec3 joint)
-{
-    Choreography::Item item = scene.object("zidova.lwo", layer);
-    item.parent(parent).at(robotpart::firstBeat).position(joint.x, joint.y, joint.z);
-    return item;
-}
-
-void null(Choreography& scene, const std::string& name, const Choreography::Item& parent,
-          Vec3 at)
-{
-    scene.null(name).parent(parent).at(robotpart::firstBeat).position(at.x, at.y, at.z);
-}
-
-// The creature, its items made in the order the part walks them (depth first), so that the
-// emitters are numbered in that order.
-void addRobot(Choreography& scene, const TownHeights& town)
-{
-    Choreography::Item body = scene.object("zidova.lwo", Body);
-    {
-        Angles a;
-        body.ease(Ease::Linear);
-        for (float beat = robotpart::firstBeat; beat <= robotpart::lastBeat + 1e-3f;
-             beat += keyStep) {
-            const BodyPose p = bodyAt(beat);
-            const Vec3 ground{0, groundUnder(town, p.at), 0};
-            a.follow(p.turn());
-            body.at(beat)
-                .position(p.at.x, p.at.y + ground.y, p.at.z)
-                .rotation(a.h, a.p, a.b);
-        }
-    }
-    int emitter = 0;
-    auto nextEmitter = [&emitter] { return "Emitter" + std::to_string(++emitter); };
-    for (float side : {1.0f, -1.0f})
-        null(scene, nextEmitter(), body, {side * shoulderTop.x, shoulderTop.y, shoulderTop.z});
-    for (float side : {1.0f, -1.0f})
-        null(scene, nextEmitter(), body, {side * ventMouth.x, ventMouth.y, ventMouth.z});
-
-    Choreography::Item head = part(scene, Head, body, neck);
-    keyTurns(head, headTurn);
-    Choreography::Item jaw = part(scene, Jaw, head, jawHinge);
-    keyTurns(jaw, jawTurn);
-
-    for (int foot = 0; foot < 2; ++foot) {
-        const float side = foot == 0 ? 1.0f : -1.0f;
-        const std::vector<Stand> plan = stands(foot);
-        std::vector<LegTurns> legs;
-        float farthest = 0;
-        for (float beat = robotpart::firstBeat; beat <= robotpart::lastBeat + 1e-3f;
-             beat += keyStep) {
-            BodyPose body = bodyAt(beat);
-            body.at.y += groundUnder(town, body.at);
-            legs.push_back(solveLeg(body, side, footAt(plan, beat, town)));
-            farthest = std::max(farthest, legs.back().reach);
-        }
-        if (farthest > 0.97f)
-            std::fprintf(stderr, "robot: leg %d stretched to %.2f of its length\n", foot,
-                         double(farthest));
-        auto keyed = [&](Choreography::Item& item, Mat3 LegTurns::*joint) {
-            size_t k = 0;
-            keyTurns(item, [&](float) { return legs[k++].*joint; });
-        };
-        Choreography::Item thigh = part(scene, foot == 0 ? ThighL : ThighR, body,
-                                        {side * hip.x, hip.y, hip.z});
-        keyed(thigh, &LegTurns::thigh);
-        // The knee is a hinge about x: keyed as its angle alone, which may pass a right angle.
-        Choreography::Item shin = part(scene, foot == 0 ? ShinL : ShinR, thigh,
-                                       {0, -thighLength, 0});
-        shin.ease(Ease::Linear);
-        for (size_t k = 0; k < legs.size(); ++k) {
-            const Vec3 y = legs[k].shin.y;
-            shin.at(robotpart::firstBeat + float(k) * keyStep).rotation(0, std::atan2(y.z, y.y), 0);
-        }
-        Choreography::Item sole = part(scene, foot == 0 ? FootL : FootR, shin,
-                                       {0, -shinLength, 0});
-        keyed(sole, &LegTurns::foot);
-        null(scene, robotpart::feet[foot], sole, zidovarig::sole);
-    }
-
-    Choreography::Item tail = body;
-    Vec3 joint = tailRoot;
-    for (int s = 0; s < 3; ++s) {
-        tail = part(scene, Layer(Tail1 + s), tail, joint);
-        keyTurns(tail, [s](float beat) { return tailTurn(beat, s); });
-        joint = {0, 0, -tailLengths[s]};
-    }
-    null(scene, nextEmitter(), tail, joint);
-
-    for (float side : {1.0f, -1.0f}) {
-        Choreography::Item upper = part(scene, side > 0 ? UpperArmL : UpperArmR, body,
-                                        {side * shoulder.x, shoulder.y, shoulder.z});
-        keyTurns(upper, [side](float beat) { return upperArmTurn(beat, side); });
-        Choreography::Item fore = part(scene, side > 0 ? ForearmL : ForearmR, upper,
-                                       {0, -upperArmLength, 0});
-        keyTurns(fore, [side](float beat) { return forearmTurn(beat, side); });
-        null(scene, nextEmitter(), fore, {0, -clawReach, 0.1f});
-    }
-}
 
 // Where the creature's chest is at a beat, for the cameras and lights.
 Vec3 chest(float beat)
@@ -584,7 +321,9 @@ Choreography robotScene(const TownHeights& town)
     // Four cameras, then the creature's root as item 4 (the part walks it from there); the
     // camera-select envelope counts the cameras in file order, so the rest follow in shot order.
     addCameras(scene, 0, robotpart::rootItem);
-    addRobot(scene, town);
+    addZidova(scene, town,
+              {robotpart::firstBeat, robotpart::lastBeat, bodyAt, headTurn, jawTurn, tailTurn,
+               upperArmTurn, forearmTurn, {stands(0), stands(1)}});
     addCameras(scene, robotpart::rootItem, int(std::size(robotpart::cuts)) + 1);
     addMoonlight(scene);
     addStreetLights(scene);
@@ -626,13 +365,7 @@ CacheWriter robotCache()
 
 std::vector<robotpart::Window> robotpart::plantedWindows(int foot)
 {
-    std::vector<Window> windows;
-    for (const Stand& s : stands(foot)) {
-        const float from = std::max(s.land, firstBeat), to = std::min(s.lift, lastBeat);
-        if (from < to)
-            windows.push_back({from, to});
-    }
-    return windows;
+    return zidovamotion::plantedWindows(stands(foot), firstBeat, lastBeat);
 }
 
 SceneContent robotContent(const TownHeights& town) { return {robotScene(town), robotCache()}; }

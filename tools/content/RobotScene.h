@@ -10,6 +10,7 @@
 #pragma once
 
 #include "SceneAuthoring.h"
+#include "ZidovaMotion.h"
 
 #include <vector>
 
@@ -23,14 +24,11 @@ constexpr float firstBeat = 216, lastBeat = 256;
 constexpr float cuts[] = {224, 228, 232, 240, 244, 248, 252};
 // The creature's root: what the part walks from (the loader's item list, file order).
 constexpr int rootItem = 4;
-constexpr int emitterCount = 7;
+using zidovamotion::emitterCount;
 // The soles' nulls, left foot then right; each sits on the ground while its foot is planted.
-constexpr const char* feet[2] = {"FootL", "FootR"};
+using zidovamotion::feet;
 
-// A stretch of beats, from its first to its last.
-struct Window {
-    float from, to;
-};
+using zidovamotion::Window;
 // When each foot (0 left, 1 right) stands planted within the part, in order: from the beat it
 // lands on (the left foot on even beats, the right on odd ones) until it lifts again, the
 // stands where the creature stops joined into one.

@@ -1,11 +1,11 @@
 // The scene table: one row per part, each writing its scene file and cache over the built town.
-// The intro, the metaballs, the clock and the robot so far; the tech part joins it when its
-// generator comes.
+// The intro, the metaballs, the clock, the robot and the tech part, in song order.
 #include "ClockScene.h"
 #include "IntroScene.h"
 #include "MetaScene.h"
 #include "RobotScene.h"
 #include "SceneAuthoring.h"
+#include "TechScene.h"
 
 namespace tools {
 
@@ -16,6 +16,7 @@ const std::vector<SceneAsset>& sceneAssets()
         {"metascene", metaContent},
         {"clockscene", clockContent},
         {"roboylscene", robotContent},
+        {"techscene", techContent},
     };
     return assets;
 }

@@ -59,6 +59,7 @@ Ref<BlitEngine> postLook(const PostLook& look)
     blit->dofParams[0] = look.focus;
     blit->dofParams[1] = look.sharpHalfDepth;
     blit->dofParams[2] = look.fullBlur;
+    blit->distortParams[1] = look.distortTiling;
     GlowEngine& glow = storedEffect<GlowEngine>(*blit, BlitEngine::SlotGlow);
     glow.color[0] = glow.color[1] = glow.color[2] = look.glowThreshold;
     glow.color[3] = look.glowGain;

@@ -52,6 +52,8 @@ struct PostLook {
     int32_t blurPasses, glowPasses;
     float glowThreshold, glowGain; // the glow keeps light above this luminance, times the gain
     float grain;
+    float distortTiling = 0; // of the screen distortion's field, for a part that only keys its
+                             // strength
 };
 Ref<BlitEngine> postLook(const PostLook& look);
 // A part's cache opened with its preamble: the post chain, camera k from cuts[k - 1]

@@ -22,7 +22,7 @@ uniform sampler2D distort_lut;
 uniform sampler2D noise_lut;
 
 uniform float lut_fade;      // 0: fully graded, 1: the grading cube faded out
-uniform vec3 distortParams;  // strength (uv units), tiling of the distortion field, its phase
+uniform vec3 distortParams;  // phase of the distortion field, its tiling, strength (uv units)
 uniform vec2 gammaParams;    // exposure, gamma
 uniform vec3 noiseParams;    // two random offsets per frame, grain strength
 uniform vec2 invViewport;    // noise texels per pixel
@@ -65,9 +65,9 @@ vec3 shoulder(vec3 c)
 void main()
 {
     vec2 texcoord = uv;
-    if (distortParams.x != 0.0) {
-        vec2 field = texture(distort_lut, uv * max(distortParams.y, 1e-3) + distortParams.z).rg;
-        texcoord += (field - 0.5) * 2.0 * distortParams.x;
+    if (distortParams.z != 0.0) {
+        vec2 field = texture(distort_lut, uv * max(distortParams.y, 1e-3) + distortParams.x).rg;
+        texcoord += (field - 0.5) * 2.0 * distortParams.z;
     }
 
 #ifdef BLIT_SSAO

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 std::vector<std::string> boxes;
@@ -155,6 +157,10 @@ private:
     {
         std::printf("halcyon-harness: music starts %.0f ms after the process started\n",
                     musicStartMilliseconds);
+        rusage usage{};
+        if (getrusage(RUSAGE_SELF, &usage) == 0) // ru_maxrss: kilobytes on Linux
+            std::printf("halcyon-harness: peak resident memory %.0f MB\n",
+                        static_cast<double>(usage.ru_maxrss) / 1024.0);
         if (frameMilliseconds.empty())
             return;
         std::vector<double> sorted = frameMilliseconds;

@@ -118,7 +118,8 @@ void Device::setFramebuffer(Framebuffer* framebuffer)
     framebuffer->bind();
     glViewport(0, 0, framebuffer->width, framebuffer->height);
     CHECK_GL("Device::setFramebuffer");
-    glScissor(0, 0, framebuffer->width, framebuffer->height);
+    glScissor(0, 0, clipPixels > 0 ? std::min(clipPixels, framebuffer->width) : framebuffer->width,
+              clipPixels > 0 ? std::min(clipPixels, framebuffer->height) : framebuffer->height);
     CHECK_GL("Device::setFramebuffer");
 }
 
@@ -136,7 +137,8 @@ void Device::setBackbuffer(int32_t width, int32_t height)
     CHECK_GL("Device::setBackbuffer");
     glViewport(0, 0, width, height);
     CHECK_GL("Device::setBackbuffer");
-    glScissor(0, 0, width, height);
+    glScissor(0, 0, clipPixels > 0 ? std::min(clipPixels, width) : width,
+              clipPixels > 0 ? std::min(clipPixels, height) : height);
     CHECK_GL("Device::setBackbuffer");
 }
 
@@ -439,8 +441,9 @@ void Device::setRasterizerState(const RasterizerState& s)
         CHECK_GL("Device::setRasterizerState");
         cache.cullFace = s.cullFace;
     }
+    // The cache holds the state asked for; the clip keeps the test on whatever was asked.
     if (s.scissor != cache.scissor) {
-        if (s.scissor)
+        if (s.scissor || clipPixels > 0)
             glEnable(GL_SCISSOR_TEST);
         else
             glDisable(GL_SCISSOR_TEST);
@@ -623,6 +626,23 @@ void Device::drawArrays(int32_t primitive, int32_t first, int32_t count)
 {
     glDrawArrays(primitiveToGL(primitive), first, count);
     CHECK_GL("Device::drawArrays");
+}
+
+void Device::setClip(int32_t pixels)
+{
+    clipPixels = std::max(pixels, 0);
+    if (clipPixels > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, clipPixels, clipPixels);
+    } else if (!rasterizerCache.scissor) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    CHECK_GL("Device::setClip");
+    // Without the clip the scissor box is the current target's again.
+    if (clipPixels == 0 && currentFramebuffer) {
+        glScissor(0, 0, currentFramebuffer->width, currentFramebuffer->height);
+        CHECK_GL("Device::setClip");
+    }
 }
 
 void Device::resetDevice()

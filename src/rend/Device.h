@@ -154,6 +154,11 @@ public:
 
     // Known state at the start of every frame: default states, identity matrices, nothing bound.
     void resetDevice();
+    // While pixels is above 0 every target, and the back buffer, is drawn and cleared only in
+    // its lower-left pixels × pixels (the scissor test held on): frames drawn to make the driver
+    // build its state variants cost almost no pixels. 0 draws whole targets again.
+    void setClip(int32_t pixels);
+    int32_t clip() const { return clipPixels; }
 
     Ref<Framebuffer> currentFramebuffer;
     Ref<Program> currentProgram;
@@ -168,6 +173,7 @@ public:
     BlendState blendCache;
     DepthStencilState depthStencilCache;
     RasterizerState rasterizerCache;
+    int32_t clipPixels = 0;
     float matrices4[11][16];
     float matrices3[4][9];
     bool programBindingEnabled = true;

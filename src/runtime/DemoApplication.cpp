@@ -101,8 +101,19 @@ bool DemoApplication::onInitiate()
 
     if (!createResources())
         return fail();
-    if (!createParts() || !parts.initiateParts())
+    // The loading screen stays up and the window keeps answering the system while the parts
+    // start and warm up.
+    const auto keepShowing = [this] {
+        loadingScreen->render(device.get(), 1.0f, 1.0f);
+        swapBuffers();
+        SDL_PumpEvents();
+    };
+    if (!createParts() || !parts.initiateParts(keepShowing))
         return fail();
+    if (warmUp) {
+        const int32_t frames = parts.warmUpParts(device.get(), frameGrid(60.0), 4.0f, keepShowing);
+        log->printf("Warmed up with %d frames", frames);
+    }
 
     device->resetDevice();
     fade(1.0f, 0.0f, 1.0f);

@@ -43,6 +43,10 @@ public:
     // The grid of a whole run at framesPerSecond over this song's tempo.
     FrameGrid frameGrid(double framesPerSecond) const;
 
+    // Frames of every part drawn behind the loading screen before the music starts (see
+    // PartList::warmUpParts), so no part's first frames stall on the driver.
+    bool warmUp = true;
+
 protected:
     // The time of this frame in beats: the song position the listener hears now.
     virtual float songTime();

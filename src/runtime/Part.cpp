@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "post/BlitEngine.h"
+#include "rend/Device.h"
 
 Part::Part() = default;
 
@@ -19,15 +20,42 @@ void PartList::addPart(const std::string& name, float start, Part* part, float e
     parts.push_back(PartEntry{Ref<Part>(part), start, end, name});
 }
 
-bool PartList::initiateParts()
+bool PartList::initiateParts(const std::function<void()>& between)
 {
     for (const PartEntry& entry : parts) {
         if (!entry.part->initiate()) {
             Log::instance()->printf("Unable to initiate %s", entry.name.c_str());
             return false;
         }
+        if (between)
+            between();
     }
     return true;
+}
+
+int32_t PartList::warmUpParts(Device* device, const FrameGrid& grid, float step,
+                              const std::function<void()>& between)
+{
+    // A few pixels are enough: the driver builds its variants whatever the size.
+    const int32_t clipPixels = 4;
+    const float frameTime = static_cast<float>(grid.seconds);
+    int32_t frames = 0;
+    for (const PartEntry& entry : parts) {
+        for (float t = entry.start + 0.5f; t < entry.end && step > 0.0f; t += step) {
+            device->resetDevice();
+            device->setClip(clipPixels);
+            entry.part->update(t, frameTime);
+            entry.part->render(device, t, frameTime);
+            device->setClip(0);
+            ++frames;
+            if (between)
+                between();
+        }
+        const int64_t first = grid.firstAtOrAfter(entry.start);
+        entry.part->catchUp(device, grid, first, first);
+    }
+    device->resetDevice();
+    return frames;
 }
 
 bool PartList::updateParts(Device* device, float time, float frameTime)

@@ -6,6 +6,7 @@
 #include "core/Object.h"
 #include "runtime/FrameGrid.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,15 @@ class PartList {
 public:
     void addPart(const std::string& name, float start, Part* part, float end);
     // Initiates every part in list order; the first failure logs "Unable to initiate %s".
-    bool initiateParts();
+    // between, when given, runs after each part (the loading screen, the window's events).
+    bool initiateParts(const std::function<void()>& between = {});
+    // Before the music starts: frames of every part at beats across its span (from half a beat
+    // past its start, every `step` beats) with the device clipped to a few pixels, so the driver
+    // has built the state of every program, texture and target a run will use; then each part
+    // is caught up to its own first frame of grid, so the run draws exactly what it would have
+    // drawn without. between runs after every frame. Answers the frames drawn.
+    int32_t warmUpParts(Device* device, const FrameGrid& grid, float step,
+                        const std::function<void()>& between);
     // Updates and renders every part whose span holds time, in list order. False when none
     // did; a negative time (the music has not reached the listener yet) draws nothing and is
     // not the end.

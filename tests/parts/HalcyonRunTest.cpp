@@ -239,6 +239,30 @@ TEST(HalcyonRunTest, AFrameRenderedOnItsOwnEqualsTheSameFrameOfAWholeRun)
     }
 }
 
+// The warm-up draws frames of every part before the music starts, then brings every part back
+// to its first frame: a whole run (here at 4 frames a second, small) draws the same first frames
+// of every part with it as without it.
+TEST(HalcyonRunTest, AWholeRunDrawsTheSameFramesWithAndWithoutTheWarmUp)
+{
+    ScopedWorkDir work;
+    const std::vector<std::string> beats = {"100.5", "148.5", "216.5", "256.5"};
+    for (const char* dir : {"warm", "cold"}) {
+        ASSERT_EQ(mkdir(dir, 0755), 0);
+        std::vector<std::string> arguments = {"--size", "160x90", "--fps", "4", "whole", dir};
+        if (std::string(dir) == "cold")
+            arguments.insert(arguments.begin(), "--no-warm-up");
+        arguments.insert(arguments.end(), beats.begin(), beats.end());
+        ASSERT_EQ(runHarness(arguments, 150), 0) << readFile("log.txt");
+        EXPECT_EQ(readFile("log.txt").find("Warmed up") != std::string::npos,
+                  std::string(dir) == "warm");
+    }
+    for (const std::string& beat : beats) {
+        const std::string frame = readFile("warm/beat-" + beat + ".png");
+        ASSERT_GT(frame.size(), 100u) << beat;
+        EXPECT_TRUE(frame == readFile("cold/beat-" + beat + ".png")) << "beat " << beat;
+    }
+}
+
 TEST(HalcyonRunTest, HarnessShowsTheLoadingScreen)
 {
     ScopedWorkDir work;

@@ -12,7 +12,8 @@
 //   halcyon-harness loading OUT.png             the loading screen at half progress
 //   options (before the command): --size WxH (default 640x360); --fps N, the whole run's frame
 //   rate (default 60); --no-catch-up: frames draws each beat as asked, without the history the
-//   frames before would have left (what it did before the catch-up existed)
+//   frames before would have left (what it did before the catch-up existed); --no-warm-up:
+//   the parts' first frames are not drawn behind the loading screen before the music starts
 //
 // Exit code: 0 when the demo started and ran, 1 when it did not start, 2 on bad arguments.
 #include "ImageWriter.h"
@@ -63,6 +64,7 @@ public:
     HarnessDemo(Mode mode, int width, int height) : mode(mode), width(width), height(height)
     {
         frameMilliseconds.reserve(1 << 16);
+        frameBeats.reserve(1 << 16);
     }
 
     bool setup() override
@@ -103,10 +105,15 @@ public:
         if (mode == Loading)
             return; // captured during start-up; only the quit is left to pump
         if (mode == Play) {
+            const float beat = songTime();
             Halcyon::onUpdate();
-            // The step into this frame: the first one follows the start-up, not a frame.
-            if (++playedFrames > 1 && frameMilliseconds.size() < frameMilliseconds.capacity())
+            // The step into this frame is the last frame's time: the first one follows the
+            // start-up, not a frame.
+            if (++playedFrames > 1 && frameMilliseconds.size() < frameMilliseconds.capacity()) {
                 frameMilliseconds.push_back(frameTime * 1000.0);
+                frameBeats.push_back(lastBeat);
+            }
+            lastBeat = beat;
             if (to > 0.0f && songTime() >= to)
                 quit();
             return;
@@ -168,6 +175,22 @@ private:
         std::printf("halcyon-harness: %zu frames at %dx%d, median %.1f ms, worst %.1f ms\n",
                     sorted.size(), windowWidth, windowHeight, sorted[sorted.size() / 2],
                     sorted.back());
+        // Each part played from its start: the worst of its first 30 frames against its median.
+        for (const PartEntry& entry : getParts().entries()) {
+            std::vector<double> times;
+            for (size_t k = 0; k < frameBeats.size(); ++k)
+                if (entry.start <= frameBeats[k] && frameBeats[k] < entry.end)
+                    times.push_back(frameMilliseconds[k]);
+            if (times.size() < 30 || frameBeats.front() > entry.start)
+                continue;
+            const double worst = *std::max_element(times.begin(), times.begin() + 30);
+            std::sort(times.begin(), times.end());
+            const double median = times[times.size() / 2];
+            std::printf("halcyon-harness: %s from beat %g: median %.1f ms, worst of the first 30 "
+                        "%.1f ms (%.2f times)\n",
+                        entry.name.c_str(), static_cast<double>(entry.start), median, worst,
+                        worst / median);
+        }
     }
 
     // One frame of the whole run; the frames named are written as they pass.
@@ -222,11 +245,14 @@ private:
     size_t playedFrames = 0;
     // Reserved up front, so recording allocates nothing inside the loop it measures.
     std::vector<double> frameMilliseconds;
+    std::vector<float> frameBeats; // the beat each of those frames drew
+    float lastBeat = 0.0f;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: halcyon-harness [--size WxH] [--fps N] [--no-catch-up] play FROM [TO] "
+    std::fprintf(stderr, "usage: halcyon-harness [--size WxH] [--fps N] [--no-catch-up] "
+                         "[--no-warm-up] play FROM [TO] "
                          "| frames OUTDIR BEAT... | whole OUTDIR BEAT... | loading OUT.png\n");
     return 2;
 }
@@ -237,12 +263,14 @@ int main(int argc, char** argv)
 {
     int width = 640, height = 360;
     double framesPerSecond = 60.0;
-    bool catchUp = true;
+    bool catchUp = true, warmUp = true;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; ++arg) {
         const std::string option = argv[arg];
         if (option == "--no-catch-up") {
             catchUp = false;
+        } else if (option == "--no-warm-up") {
+            warmUp = false;
         } else if (option == "--size" && arg + 1 < argc) {
             if (std::sscanf(argv[++arg], "%dx%d", &width, &height) != 2 || width < 16 || height < 16)
                 return usage();
@@ -273,6 +301,7 @@ int main(int argc, char** argv)
     HarnessDemo* demo = new HarnessDemo(mode, width, height);
     demo->framesPerSecond = framesPerSecond;
     demo->catchUp = catchUp;
+    demo->warmUp = warmUp;
     if (mode == HarnessDemo::Play) {
         if (arg >= argc)
             return usage();

@@ -2,7 +2,9 @@
 // the deliberate differences from a fresh context, and the logged error check.
 #include "core/Log.h"
 #include "rend/Device.h"
+#include "rend/Framebuffer.h"
 #include "rend/StateSet.h"
+#include "rend/Texture2D.h"
 #include "support/GLCalls.h"
 #include "support/GLTestContext.h"
 
@@ -276,4 +278,43 @@ TEST(DeviceGLTest, StateSetPopsBackToThePreviousState)
     EXPECT_EQ(device->currentProgram.get(), nullptr);
     states->popProgram();
     EXPECT_TRUE(states->programStack.empty());
+}
+
+// The warm-up's clip: while on, a target is cleared only in its lower-left corner, whatever the
+// rasterizer state asks of the scissor test; once off, the next target is cleared whole.
+TEST(DeviceGLTest, TheClipKeepsClearsToItsCornerUntilItIsOff)
+{
+    GLTestContext gl;
+    REQUIRE_GL_CONTEXT(gl);
+    Ref<Texture2D> colour(new Texture2D);
+    colour->create(16, 16, FormatRGBA8);
+    Ref<Framebuffer> target(new Framebuffer);
+    target->attach(AttachmentColor0, colour.get());
+    ASSERT_TRUE(target->create());
+    Ref<Device> device(new Device);
+    const auto clearTo = [&](float value) {
+        device->setFramebuffer(target.get());
+        device->setRasterizerState(RasterizerState()); // the scissor test off, as frames ask
+        device->setClearColor(value, value, value, 1.0f);
+        device->clear(GL_COLOR_BUFFER_BIT);
+    };
+    const auto red = [&](int x, int y) {
+        unsigned char pixel[4] = {0, 0, 0, 0};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target->name); // the device binds for drawing
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return int(pixel[0]);
+    };
+    clearTo(0.0f);
+    device->setClip(4);
+    clearTo(1.0f);
+    EXPECT_EQ(red(0, 0), 255);
+    EXPECT_EQ(red(3, 3), 255);
+    EXPECT_EQ(red(4, 0), 0) << "outside the clip";
+    EXPECT_EQ(red(15, 15), 0);
+    device->setClip(0);
+    clearTo(1.0f);
+    EXPECT_EQ(red(15, 15), 255) << "whole again";
+    device->setFramebuffer(nullptr);
+    EXPECT_EQ(gl.logText(), "");
 }

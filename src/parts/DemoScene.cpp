@@ -157,11 +157,9 @@ Ref<Scene> DemoScene::createScene()
     loader->createLights(root.get());
 
     // The town: one material carries the detail parameters for every town material under it.
-    Program* townProgram = programRegistry().find(townProgramName);
-    if (!townProgram) {
-        log("missing program %s", townProgramName);
+    Program* townProgram = findProgram(townProgramName);
+    if (!townProgram)
         return nullptr;
-    }
     MaterialBuilder builder;
     builder.begin(false, true);
     builder.setProgram(townProgram);
@@ -216,18 +214,23 @@ void DemoScene::renderOverlay(Device* device, const float*, float time)
     device->setVertexArrayObject(nullptr);
 }
 
+Program* DemoScene::findProgram(const std::string& programName) const
+{
+    Program* program = programRegistry().find(programName);
+    if (!program)
+        log("missing program %s", programName.c_str());
+    return program;
+}
+
 Ref<Material> DemoScene::detailMaterial(const std::string& programName, const std::string& diffuse,
                                         const std::string& specular, const std::string& bump,
                                         const std::string& emissive, const float* uvwScale,
                                         const float* time)
 {
-    Program* program = programRegistry().find(programName);
-    if (!program) {
-        log("missing program %s", programName.c_str());
-        return nullptr;
-    }
-    return buildDetailMaterial(program, diffuse, specular, bump, emissive, detailParams, uvwScale,
-                               time);
+    Program* program = findProgram(programName);
+    return program ? buildDetailMaterial(program, diffuse, specular, bump, emissive, detailParams,
+                                         uvwScale, time)
+                   : nullptr;
 }
 
 bool DemoScene::readBlocks(InputStream& stream, float* values, size_t count,
@@ -267,12 +270,8 @@ bool DemoScene::writeBlocks(OutputStream& stream, const float* values, size_t co
 Ref<Material> DemoScene::texturedMaterial(
     const std::string& programName, const std::vector<std::pair<std::string, std::string>>& textures)
 {
-    Program* program = programRegistry().find(programName);
-    if (!program) {
-        log("missing program %s", programName.c_str());
-        return nullptr;
-    }
-    return buildTexturedMaterial(program, textures, detailParams);
+    Program* program = findProgram(programName);
+    return program ? buildTexturedMaterial(program, textures, detailParams) : nullptr;
 }
 
 bool DemoScene::addMesh(Node* parent, const std::string& meshName,

@@ -79,6 +79,8 @@ protected:
     // Before the deferred render.
     virtual void renderContent(Device*, float, float) {}
 
+    // The registry's program of that name; null, with a line, when it has none.
+    Program* findProgram(const std::string& programName) const;
     // A material on program with the town's texture slots (diffuse, specular, bump, emissive,
     // the detail pair) and "detailParams" bound to this scene's values, "uvwScale" and "time"
     // too when given (texture repeats per unit for the programs that map by position, the time

@@ -4,7 +4,6 @@
 #include "rend/VertexArrayObject.h"
 #include "scene/lwsc/LightwaveSceneLoader.h"
 
-
 namespace {
 
 Ref<Node> nodeFor(const SceneItem& item, const Mesh& mesh, RobotRig& rig,

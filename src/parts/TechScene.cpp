@@ -87,7 +87,6 @@ bool TechScene::createRobots(Group* root, const LightwaveSceneLoader& loader)
     }
     const std::vector<SceneItem>& items = loader.getItems();
     addChild(root, robotMaterial.get(), true);
-    std::vector<Ref<Node>> emitters;
     for (int32_t k = 0; k < robotCount; ++k) {
         std::vector<std::string> problems;
         const bool added = addRobot(*robotMaterial, *mesh, loader, robotItems[k], robots[k],
@@ -96,7 +95,6 @@ bool TechScene::createRobots(Group* root, const LightwaveSceneLoader& loader)
             log("%s", problem.c_str());
         if (!added)
             return false;
-        emitters.insert(emitters.end(), robots[k].emitters.begin(), robots[k].emitters.end());
     }
     distortNode = new Group();
     const int32_t distort = loader.findItem("Distort");
@@ -105,15 +103,18 @@ bool TechScene::createRobots(Group* root, const LightwaveSceneLoader& loader)
     else
         log("the scene has no Distort item: the cubes are blown from the origin");
     addChild(robotMaterial.get(), distortNode.get(), true);
-    tentacles.emitters = emitters;
     return true;
 }
 
 bool TechScene::createRibbons(Group* root)
 {
+    // One strand for every emitter of the three robots, in robot order.
+    std::vector<Ref<Node>> emitters;
+    for (const RobotRig& robot : robots)
+        emitters.insert(emitters.end(), robot.emitters.begin(), robot.emitters.end());
     ribbonMaterial = texturedMaterial("qlx/flagellum", ribbonTextures());
-    if (!ribbonMaterial || !tentacles.create(tentacles.emitters, strandPoints, segmentLength,
-                                             ribbonHalfWidth)) {
+    if (!ribbonMaterial
+        || !tentacles.create(emitters, strandPoints, segmentLength, ribbonHalfWidth)) {
         log("unable to build the tentacles");
         return false;
     }

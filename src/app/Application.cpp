@@ -11,6 +11,22 @@ void glVersionNumbers(int32_t glVersion, int& major, int& minor)
     minor = versions[index][1];
 }
 
+void LaunchOptions::applyTo(ApplicationSettings& settings) const
+{
+    if (fullscreen >= 0)
+        settings.fullscreen = fullscreen != 0;
+    if (vsync >= 0)
+        settings.vsync = vsync != 0;
+    if (width > 0 && height > 0) {
+        settings.width = width;
+        settings.height = height;
+    }
+    if (samples > 0)
+        settings.samples = samples;
+    if (anisotropy > 0)
+        settings.anisotropy = anisotropy;
+}
+
 Application::Application()
 {
     Log::instance()->open();

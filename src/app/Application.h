@@ -23,6 +23,18 @@ struct ApplicationSettings {
     int32_t anisotropy = 0;
 };
 
+// What a launch presets over the production's own settings. A program that passes none (the
+// harness, the tools, the tests) never shows the setup dialog.
+struct LaunchOptions {
+    bool showSetup = false;
+    int8_t fullscreen = -1;     // -1 keeps the preset, 0 windowed, 1 full screen
+    int8_t vsync = -1;          // likewise
+    int32_t width = 0, height = 0;      // 0: the preset size
+    int32_t samples = 0, anisotropy = 0; // 0: the preset level
+
+    void applyTo(ApplicationSettings& settings) const;
+};
+
 // The requested major.minor of a glVersion setting; anything out of range asks for 3.3.
 void glVersionNumbers(int32_t glVersion, int& major, int& minor);
 
@@ -39,7 +51,10 @@ public:
     virtual void quit() = 0;
 
     const ApplicationSettings& getSettings() const { return settings; }
+    // What the command line presets; set before run.
+    void setLaunchOptions(const LaunchOptions& options) { launch = options; }
 
 protected:
     ApplicationSettings settings;
+    LaunchOptions launch;
 };

@@ -66,7 +66,8 @@ bool ApplicationSDL::initiate()
         glEnable(GL_MULTISAMPLE);
     if (settings.sRGB)
         glEnable(GL_FRAMEBUFFER_SRGB);
-    SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+    if (SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0) != 0 && settings.vsync)
+        log->printf("Vertical sync not available: %s", SDL_GetError());
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);

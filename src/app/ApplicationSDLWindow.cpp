@@ -8,8 +8,9 @@
 namespace {
 
 // The framebuffer of the window is chosen when the window is created, so the attributes that
-// describe it are set before that.
-void setPixelFormatAttributes(const ApplicationSettings& settings)
+// describe it are set before that. Without `extended` the multisample and sRGB requests are
+// left out: the basic format every driver has.
+void setPixelFormatAttributes(const ApplicationSettings& settings, bool extended)
 {
     const int channelBits = settings.colorBits >= 24 ? 8 : 5;
     SDL_GL_ResetAttributes();
@@ -21,7 +22,7 @@ void setPixelFormatAttributes(const ApplicationSettings& settings)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
 
-    if (settings.sRGB || settings.samples > 1) {
+    if (extended) {
         Log::instance()->printf("Trying to find a %s pixelformat with %d x MSAA",
                                 settings.sRGB ? "sRGB" : "", settings.samples);
         SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, settings.sRGB ? 1 : 0);
@@ -56,12 +57,23 @@ bool ApplicationSDL::createWindow()
         videoStarted = true;
     }
 
-    setPixelFormatAttributes(settings);
-
     // Borderless in both modes, like a popup: the demo has no caption to drag.
-    window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                              SDL_WINDOWPOS_UNDEFINED, settings.width, settings.height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    const auto create = [this] {
+        return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                SDL_WINDOWPOS_UNDEFINED, settings.width, settings.height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    };
+    const bool extended = settings.sRGB || settings.samples > 1;
+    setPixelFormatAttributes(settings, extended);
+    window = create();
+    // A driver without the multisampled or sRGB format asked for: the basic format stays, so
+    // the demo still starts (without the extra samples) rather than not at all.
+    if (!window && extended) {
+        log->printf("No pixel format with %d x MSAA%s (%s): using the basic one", settings.samples,
+                    settings.sRGB ? " and sRGB" : "", SDL_GetError());
+        setPixelFormatAttributes(settings, false);
+        window = create();
+    }
     if (!window) {
         log->printf("SDL_CreateWindow failed: %s", SDL_GetError());
         return false;

@@ -3,6 +3,8 @@
 
 #include "parts/GeneratedTextures.h"
 #include "parts/PartTable.h"
+#include "app/SetupDialog.h"
+#include "core/Log.h"
 
 #include <ode/ode.h>
 
@@ -23,8 +25,27 @@ ApplicationSettings Halcyon::presets()
 
 bool Halcyon::setup()
 {
-    settings = presets();
+    // The presets, what the command line presets over them, then the viewer's choice.
+    ApplicationSettings chosen = presets();
+    launch.applyTo(chosen);
+    Log* log = Log::instance();
+    if (launch.showSetup) {
+        switch (runSetupDialog(chosen, displayModes(), dataDirectory + "setup/picture.png")) {
+        case SetupOutcome::Run:
+            break;
+        case SetupOutcome::Cancel:
+            log->writeLine("Setup cancelled: the demo does not start");
+            return false;
+        case SetupOutcome::Unavailable:
+            log->writeLine("Setup dialog unavailable (GTK cannot open the display): running with the presets");
+            break;
+        }
+    }
+    settings = chosen;
     anisotropy = static_cast<float>(settings.anisotropy);
+    log->printf("Settings: %d x %d, %s, vertical sync %s, %d x multisampling, %d x anisotropic filtering",
+                settings.width, settings.height, settings.fullscreen ? "full screen" : "windowed",
+                settings.vsync ? "on" : "off", settings.samples, settings.anisotropy);
     return true;
 }
 

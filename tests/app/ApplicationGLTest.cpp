@@ -58,6 +58,8 @@ public:
         DemoApplication::quit();
     }
 
+    SDL_Window* sdlWindow() const { return window; }
+
     void pushKey(Uint32 type, SDL_Keycode key)
     {
         SDL_Event event{};
@@ -205,4 +207,68 @@ TEST(ApplicationGLTest, VersionCheckNamesOnlyTheRequestedFlag)
     for (const char* other : {"GLEW_VERSION_4_0", "GLEW_VERSION_4_1", "GLEW_VERSION_4_2",
                               "Missing GLEW_VERSION_3_3"})
         EXPECT_EQ(findLine(lines, other), -1) << other;
+}
+
+// What the setup dialog and the command line choose reaches the window and the context. The
+// test display has one mode (1280 x 720), a four-sample visual and no swap control.
+TEST(ApplicationGLTest, ChosenSettingsTakeEffect)
+{
+    const struct {
+        const char* name;
+        std::function<void(ApplicationSettings&)> choose;
+        std::function<void(ScriptedApplication&)> check;
+    } cases[] = {
+        {"a window of the chosen size", [](ApplicationSettings& s) { s.width = 320, s.height = 200; },
+         [](ScriptedApplication& a) {
+             EXPECT_EQ(a.getWindowWidth(), 320);
+             EXPECT_EQ(a.getWindowHeight(), 200);
+             EXPECT_FALSE(SDL_GetWindowFlags(a.sdlWindow()) & SDL_WINDOW_FULLSCREEN);
+         }},
+        {"full screen in the display's mode",
+         [](ApplicationSettings& s) { s.fullscreen = true, s.width = 1280, s.height = 720; },
+         [](ScriptedApplication& a) {
+             EXPECT_TRUE(a.getSettings().fullscreen);
+             EXPECT_TRUE(SDL_GetWindowFlags(a.sdlWindow()) & SDL_WINDOW_FULLSCREEN);
+         }},
+        {"four samples", [](ApplicationSettings& s) { s.samples = 4; },
+         [](ScriptedApplication&) {
+             GLint samples = 0;
+             glGetIntegerv(GL_SAMPLES, &samples);
+             EXPECT_EQ(samples, 4);
+             EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
+         }},
+        {"sixteen samples the driver lacks: the basic format", [](ApplicationSettings& s) { s.samples = 16; },
+         [](ScriptedApplication&) {
+             GLint samples = -1;
+             glGetIntegerv(GL_SAMPLES, &samples);
+             EXPECT_EQ(samples, 0);
+             EXPECT_GE(findLine(readLines("log.txt"), "Trying to find a  pixelformat with 16 x MSAA"), 0);
+         }},
+        {"vertical sync asked for", [](ApplicationSettings& s) { s.vsync = true; },
+         [](ScriptedApplication&) {
+             const bool said = readFile("log.txt").find("Vertical sync not available") != std::string::npos;
+             EXPECT_TRUE(SDL_GL_GetSwapInterval() == 1 || said);
+         }},
+        {"vertical sync off", [](ApplicationSettings& s) { s.vsync = false; },
+         [](ScriptedApplication&) {
+             EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+             EXPECT_EQ(readFile("log.txt").find("Vertical sync not available"), std::string::npos);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedWorkDir work;
+        ApplicationSettings s = smallWindow();
+        c.choose(s);
+        ScriptedApplication app(s);
+        bool checked = false;
+        app.frameHook = [&](ScriptedApplication& a) {
+            if (!checked)
+                c.check(a);
+            checked = true;
+            a.quit();
+        };
+        EXPECT_TRUE(app.run());
+        EXPECT_TRUE(checked);
+    }
 }

@@ -1,8 +1,12 @@
 // The shipped executable end to end on the test display: it starts, describes the driver,
 // renders, and ends cleanly when its window is closed the way a window manager closes it.
+#include "support/Processes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+// after gtest: Xlib defines None and Bool as macros
+#include "support/X11Windows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -17,85 +21,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Other tests open and close windows on the same display while this one searches, so a window
-// may vanish between listing and asking for its name: such errors are expected, not fatal.
-int ignoreVanishedWindows(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-long windowProcess(Display* display, Window window)
-{
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None)
-        return 0;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success && data) {
-        if (format == 32 && count == 1)
-            pid = *reinterpret_cast<long*>(data);
-        XFree(data);
-    }
-    return pid;
-}
-
-// The window with this title that belongs to the given process: another test may run its own
-// copy of the demo, under the same title, on the same display.
-Window findWindowOf(Display* display, Window root, const char* title, pid_t owner)
-{
-    char* name = nullptr;
-    if (XFetchName(display, root, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match && windowProcess(display, root) == owner)
-            return root;
-    }
-    Window parent = 0, rootReturn = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i)
-            found = findWindowOf(display, children[i], title, owner);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
-
-// What a window manager sends when the user closes a window.
-void requestClose(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
-bool waitFor(const std::function<bool()>& condition, double seconds)
-{
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-} // namespace
 
 TEST(HalcyonRunTest, StartsRendersAndQuitsWhenItsWindowIsClosed)
 {
@@ -106,13 +31,8 @@ TEST(HalcyonRunTest, StartsRendersAndQuitsWhenItsWindowIsClosed)
 
     // The content set lies beside the executable; the demo reads it relative to where it runs.
     ASSERT_EQ(symlink(HALCYON_DATA, "data"), 0);
-    const pid_t child = fork();
+    const pid_t child = startProgram(HALCYON_PATH, {"--no-setup"});
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(HALCYON_PATH, "halcyon", static_cast<char*>(nullptr));
-        _exit(127);
-    }
 
     Window window = 0;
     const bool started = waitFor(
@@ -174,23 +94,7 @@ int runHarness(const std::vector<std::string>& arguments, double timeoutSeconds)
 {
     if (access("data", F_OK) != 0 && symlink(HALCYON_DATA, "data") != 0)
         return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv{const_cast<char*>("halcyon-harness")};
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(HALCYON_HARNESS, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (!waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, timeoutSeconds)) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return -2;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    return exitCodeWithin(startProgram(HALCYON_HARNESS, arguments), timeoutSeconds);
 }
 
 } // namespace

@@ -69,7 +69,7 @@ std::vector<Expected> expectedImages()
         {"textures/color_map.png", 256, 16, 3},      {"textures/stars_color_lut.png", 256, 16, 4},
         {"textures/decaylut.png", 256, 16, 1},       {"textures/skyline.png", 2048, 512, 3},
         {"textures/credits.png", 1024, 512, 3},      {"textures/endtext.png", 1024, 576, 3},
-        {"loading/loading.jpg", 1024, 576, 3},
+        {"loading/loading.jpg", 1024, 576, 3},       {"setup/picture.png", 288, 160, 3},
     };
     images.insert(images.end(), std::begin(rest), std::end(rest));
     return images;

@@ -157,6 +157,24 @@ void paintTown(Raster& image, int horizonY, float scale, float glowCentre, bool 
             }
 }
 
+// A pale moon of the given radius (pixels) at (cx, cy), with a haze around it.
+void paintMoon(Raster& image, float cx, float cy, float radius)
+{
+    const float scale = radius / 28.0f;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float dx = float(x) - cx, dy = float(y) - cy;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float disc = 1.0f - smoothstep(radius - scale, radius + scale, d);
+            const float haze = std::exp(-d / (60.0f * scale)) * 0.25f;
+            const float mare =
+                0.85f + 0.15f * fbm(float(x) / (64.0f * scale), float(y) / (64.0f * scale), 4, 3, 70);
+            Colour c = image.colour(x, y);
+            c = mix(c, rgb(0.95f, 0.9f, 0.8f) * mare, disc) + rgb(0.5f, 0.45f, 0.55f) * haze;
+            image.setColour(x, y, c);
+        }
+}
+
 } // namespace
 
 // The backdrop ring, 2048 × 512, tiling around: sky from the zenith (top row) to a warm horizon
@@ -178,21 +196,20 @@ void loading(Output& out)
 {
     Raster image(1024, 576, 3);
     paintTown(image, 500, 1.15f, 0.5f, false);
-    // Moon: a pale disc with a haze around it, high on the right, clear of the title.
-    for (int y = 0; y < 576; ++y)
-        for (int x = 0; x < 1024; ++x) {
-            const float dx = float(x) - 840.0f, dy = float(y) - 95.0f;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float disc = 1.0f - smoothstep(27.0f, 29.0f, d);
-            const float haze = std::exp(-d / 60.0f) * 0.25f;
-            const float mare = 0.85f + 0.15f * fbm(float(x) / 64.0f, float(y) / 64.0f, 4, 3, 70);
-            Colour c = image.colour(x, y);
-            c = mix(c, rgb(0.95f, 0.9f, 0.8f) * mare, disc) + rgb(0.5f, 0.45f, 0.55f) * haze;
-            image.setColour(x, y, c);
-        }
+    paintMoon(image, 840.0f, 95.0f, 28.0f);
     drawText(image, "HALCYON", 512.0f, 190.0f, 14.0f, rgb(1.0f, 0.78f, 0.48f), 1.0f, 0.45f);
     drawText(image, "Orlem / Zarnith", 512.0f, 300.0f, 4.0f, rgb(0.85f, 0.8f, 0.95f), 0.9f, 0.2f);
     out.jpeg("loading/loading.jpg", image, 90);
+}
+
+// The setup dialog's picture, 288 × 160: the loading picture's town and moon, the title small.
+void setupPicture(Output& out)
+{
+    Raster image(288, 160, 3);
+    paintTown(image, 140, 0.45f, 0.5f, false);
+    paintMoon(image, 236.0f, 30.0f, 9.0f);
+    drawText(image, "HALCYON", 144.0f, 58.0f, 4.0f, rgb(1.0f, 0.78f, 0.48f), 1.0f, 0.45f);
+    out.png("setup/picture.png", image);
 }
 
 // The intro's screens, 1024 × 512 in four 512 × 256 panels (top-left, top-right, bottom-left,

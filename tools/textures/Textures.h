@@ -58,5 +58,6 @@ void skyline(Output& out);
 void credits(Output& out);
 void endtext(Output& out);
 void loading(Output& out);
+void setupPicture(Output& out);
 
 } // namespace tools::tex

@@ -36,6 +36,7 @@ const Step steps[] = {
     {"credits", tools::tex::credits},
     {"endtext", tools::tex::endtext},
     {"loading picture", tools::tex::loading},
+    {"setup picture", tools::tex::setupPicture},
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start)

@@ -1,10 +1,11 @@
 # The two commands of the README. Each installs what is missing, configures and builds first.
 #   make play   build and run the demo (on Xvfb when there is no display)
 #   make test   build and run every test through CTest (starts its own Xvfb when needed)
+#   make video  build and capture the whole demo to build/halcyon.mp4 (1280 x 720, 60 fps)
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: play test build deps
+.PHONY: play test video build deps
 
 deps:
 	scripts/install-deps
@@ -18,3 +19,6 @@ play: build
 
 test: build
 	scripts/with-display ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+video: build
+	scripts/with-display $(BUILD)/halcyon-capture $(BUILD)/halcyon.mp4 --size 1280x720 --fps 60

@@ -35,6 +35,8 @@ public:
     // The position the listener hears now, interpolated between buffer requests.
     uint64_t getPosition();
     uint64_t getLength() const { return pcm.size() * sizeof(int16_t); }
+    // The decoded song, interleaved stereo at sampleRate (what the device is fed).
+    const std::vector<int16_t>& samples() const { return pcm; }
     double bytesToSeconds(uint64_t bytes) const;
     uint64_t secondsToBytes(double seconds) const;
 

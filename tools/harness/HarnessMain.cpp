@@ -17,6 +17,7 @@
 //
 // Exit code: 0 when the demo started and ran, 1 when it did not start, 2 on bad arguments.
 #include "ImageWriter.h"
+#include "ReviewWindow.h"
 #include "core/Log.h"
 #include "app/MessageBox.h"
 #include "parts/Halcyon.h"
@@ -70,12 +71,7 @@ public:
     bool setup() override
     {
         Halcyon::setup();
-        settings.fullscreen = false;
-        settings.alwaysOnTop = false;
-        settings.showCursor = true;
-        settings.vsync = false;
-        settings.width = width;
-        settings.height = height;
+        tools::useReviewWindow(settings, width, height);
         return true;
     }
 

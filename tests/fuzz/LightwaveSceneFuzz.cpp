@@ -40,8 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return loader->getItems().empty() ? 0 : (__builtin_trap(), 0);
     const std::vector<SceneItem>& items = loader->getItems();
     checkLinks(items);
-    if (!items.empty() && loader->findItem(items.back().name) > static_cast<int32_t>(items.size() - 1))
-        __builtin_trap();
+    // Every item is found by its name, as the first item of that name (the first 32 and the last:
+    // a file of thousands of items would make every input slow).
+    for (size_t i = 0; i < items.size(); i = (i + 1 == 32 && items.size() > 33) ? items.size() - 1 : i + 1) {
+        const int32_t found = loader->findItem(items[i].name);
+        if (found < 0 || found > static_cast<int32_t>(i) || items[size_t(found)].name != items[i].name)
+            __builtin_trap();
+        for (int32_t earlier = 0; earlier < found; ++earlier)
+            if (items[size_t(earlier)].name == items[i].name)
+                __builtin_trap();
+    }
 
     const float times[] = {0.0f, 2.5f, -1.0f, 1000.0f};
     for (const SceneItem& item : items) {

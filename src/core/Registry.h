@@ -29,6 +29,13 @@ public:
     bool remove(const std::string& key) { return entries.erase(key) > 0; }
     void clear() { entries.clear(); }
     size_t size() const { return entries.size(); }
+    // Calls f(name, object) for every entry, in name order.
+    template <class F>
+    void forEach(F f) const
+    {
+        for (const auto& entry : entries)
+            f(entry.first, entry.second.get());
+    }
 
 private:
     std::map<std::string, Ref<T>> entries;

@@ -1,7 +1,7 @@
 // What every part of the table must hold, walked row by row on the built content set: its cache
 // written back byte for byte, a missing or damaged scene or cache file refused with a line that
 // names the file, frames over its whole span that allocate nothing once running, and no NaN in
-// any render target. A new part gets these by adding its row.
+// any float target. A new part gets these by adding its row.
 #include "core/Stream.h"
 #include "parts/PartTable.h"
 #include "rend/Registries.h"
@@ -142,34 +142,60 @@ TEST_P(PartTableGLTest, FramesOverItsSpanAllocateNothingOnceRunning)
     EXPECT_EQ(log.find("missing"), std::string::npos) << log;
 }
 
-std::vector<float> texels(Texture2D* texture)
+// The texels of a float target: its colour channels, or its depth for a depth format.
+std::vector<float> texels(Texture2D* texture, bool depth)
 {
-    std::vector<float> values(size_t(texture->width) * texture->height * 4);
+    std::vector<float> values(size_t(texture->width) * texture->height * (depth ? 1 : 4));
     texture->bind();
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, values.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, depth ? GL_DEPTH_COMPONENT : GL_RGBA, GL_FLOAT, values.data());
     texture->unbind();
     return values;
 }
 
+// Every 2D texture of a float format the description makes (the targets of the G-buffer, the
+// lights, the post passes and their scratch targets, and the float depth), by name.
+std::vector<std::pair<std::string, Texture2D*>> floatTargets()
+{
+    std::vector<std::pair<std::string, Texture2D*>> found;
+    textureRegistry().forEach([&](const std::string& name, Texture* texture) {
+        auto* flat = dynamic_cast<Texture2D*>(texture);
+        if (!flat || !formatHasStorage(flat->format))
+            return;
+        const GLenum type = pixelFormat(flat->format).type;
+        if (type == GL_FLOAT || type == GL_HALF_FLOAT || flat->format == FormatDepth32F
+            || flat->format == FormatDepth32FStencil8)
+            found.emplace_back(name, flat);
+    });
+    return found;
+}
+
 // Every half beat over the span, and on the last frame before its end: lights lined up with the
 // view, flashes on the beat and the effects' first and last frames are where NaN has come from.
-TEST_P(PartTableGLTest, FramesHoldNoNaNInAnyTarget)
+TEST_P(PartTableGLTest, FramesHoldNoNaNInAnyFloatTarget)
 {
     const PartRow& row = GetParam();
     PartWorld world(row);
     REQUIRE_GL_CONTEXT(world.gl);
     ASSERT_TRUE(world.loaded && world.initiate()) << world.gl.logText();
+    const auto targets = floatTargets();
+    std::string names;
+    for (const auto& target : targets)
+        names += " " + target.first;
+    for (const char* expected : {"normal_depth", "backbuffer_depth", "light_accumulation", "ssao_buffer",
+                                 "blur_temp_color", "blur_color", "dof_color"})
+        EXPECT_NE(names.find(std::string(" ") + expected), std::string::npos) << expected << " not read:" << names;
     std::vector<float> beats;
     for (float beat = row.start; beat < row.end; beat += 0.5f)
         beats.push_back(beat);
     beats.push_back(row.end - 0.01f);
     for (float beat : beats) {
         world.frame(beat, 1.0f / 60.0f);
-        for (const char* name : {"normal_depth", "light_accumulation", "ssao_buffer", "blur_color",
-                                 "dof_color"}) {
-            auto* texture = static_cast<Texture2D*>(textureRegistry().find(name));
-            ASSERT_NE(texture, nullptr) << name;
-            const std::vector<float> values = texels(texture);
+        for (const auto& [name, texture] : targets) {
+            const bool depth = pixelFormat(texture->format).format == GL_DEPTH_COMPONENT
+                               || pixelFormat(texture->format).format == GL_DEPTH_STENCIL;
+            const std::vector<float> values = texels(texture, depth);
+            const size_t channels = depth ? 1 : 4;
             size_t bad = 0, first = values.size();
             for (size_t i = 0; i < values.size(); ++i)
                 if (!std::isfinite(values[i])) {
@@ -177,8 +203,8 @@ TEST_P(PartTableGLTest, FramesHoldNoNaNInAnyTarget)
                     ++bad;
                 }
             EXPECT_EQ(bad, 0u) << name << " at beat " << beat << ", first at pixel ("
-                               << (first / 4) % texture->width << ", "
-                               << (first / 4) / texture->width << ")";
+                               << (first / channels) % texture->width << ", "
+                               << (first / channels) / texture->width << ")";
         }
     }
 }
@@ -202,7 +228,7 @@ TEST_P(PartTableGLTest, ACaughtUpFrameEqualsTheSameFrameOfARunOverItsSpan)
     const auto targets = [] {
         std::vector<std::vector<float>> pixels;
         for (const char* name : {"light_accumulation", "dof_color"})
-            pixels.push_back(texels(static_cast<Texture2D*>(textureRegistry().find(name))));
+            pixels.push_back(texels(static_cast<Texture2D*>(textureRegistry().find(name)), false));
         return pixels;
     };
     for (int64_t f = first; f <= frame; ++f)

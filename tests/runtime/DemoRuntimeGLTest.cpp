@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -66,12 +67,17 @@ public:
         if (measured)
             allocations += stopCountingAllocations();
         if (measured) {
+            const uint64_t now = SDL_GetPerformanceCounter();
             const float beat = songTime();
             if (lastBeat > -1e9f) {
                 largestStep = std::max(largestStep, beat - lastBeat);
                 smallestStep = std::min(smallestStep, beat - lastBeat);
+                // What the clock moved against what the monotonic counter says passed.
+                const double passed = double(now - lastCounterRead) / double(SDL_GetPerformanceFrequency());
+                largestError = std::max(largestError, std::fabs(double(beat - lastBeat) - passed * 125.0 / 60.0));
             }
             lastBeat = beat;
+            lastCounterRead = now;
         }
         if (frames == 350)
             quit();
@@ -82,6 +88,8 @@ public:
     float lastBeat = -1e10f;
     float largestStep = 0.0f;
     float smallestStep = 1e9f;
+    uint64_t lastCounterRead = 0;
+    double largestError = 0.0; // beats
 };
 
 } // namespace
@@ -92,20 +100,26 @@ TEST(DemoRuntimeGLTest, FrameLoopAllocatesNothingAndTheClockMovesSmoothly)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     long counted = -1;
     float largest = 0, smallest = 0;
+    double error = 0;
     {
         RuntimeDemo demo;
         ASSERT_TRUE(demo.run()) << readFile("log.txt");
         counted = demo.allocations;
         largest = demo.largestStep;
         smallest = demo.smallestStep;
+        error = demo.largestError;
     }
     EXPECT_EQ(counted, 0) << "heap allocations in 300 frames";
     EXPECT_GE(smallest, 0.0f) << "the beat never runs backwards";
-    // One audio buffer is 1024 frames, 0.048 beats at 125 bpm; a frame-to-frame step can be a
-    // slow frame's worth, but never the half-second jumps of an unsmoothed buffer clock.
-    std::printf("largest beat step between frames: %.4f beats (%.1f ms)\n", largest,
-                largest * 60000.0f / 125.0f);
-    EXPECT_LT(largest, 0.5f);
+    // One audio buffer is 1024 frames, 23 ms, 0.048 beats at 125 bpm. A clock that only took
+    // the buffers' positions would stand still between them and then jump a whole buffer: off
+    // the counter by up to 23 ms at some step. Interpolated, each step follows the counter but
+    // for the audio thread's lateness in asking for the next buffer (well under a millisecond
+    // here; the bound leaves room for a loaded machine).
+    const double errorMs = error * 60000.0 / 125.0;
+    std::printf("largest beat step between frames: %.4f beats (%.1f ms); largest difference from "
+                "the counter: %.2f ms\n", largest, largest * 60000.0f / 125.0f, errorMs);
+    EXPECT_LT(errorMs, 15.0) << "the clock steps by buffers, not with the counter";
 }
 
 TEST(DemoRuntimeGLTest, LoopIsClampedToTheSongAndReplacedNotAdded)

@@ -155,9 +155,15 @@ void DemoApplication::onUpdate()
     frameTime = static_cast<double>(now - lastCounter) / static_cast<double>(counterFrequency);
     lastCounter = now;
 
-    const bool active = drawFrame(songTime(), static_cast<float>(frameTime));
+    const float time = songTime();
+    const bool active = drawFrame(time, static_cast<float>(frameTime));
     swapBuffers();
-    if (!active)
+    // A song shorter than the timeline (a damaged or cut file) stops the clock at its end: the
+    // parts would never run out and the demo would never end.
+    const bool songOver = !looping && song->getPosition() >= song->getLength();
+    if (active && songOver)
+        Log::instance()->printf("The song ended at beat %.2f, before the demo did: ending", time);
+    if (!active || songOver)
         quit();
 }
 

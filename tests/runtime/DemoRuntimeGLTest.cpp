@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -45,7 +46,7 @@ public:
         soundDevice = new SoundDevice();
         if (!soundDevice->open())
             return false;
-        song = Song::create(SOUNDTRACK_PATH, soundDevice.get());
+        song = Song::create(songPath, soundDevice.get());
         if (!song)
             return false;
         song->bpm = 125;
@@ -79,10 +80,12 @@ public:
             lastBeat = beat;
             lastCounterRead = now;
         }
-        if (frames == 350)
+        if (frames == lastFrame)
             quit();
     }
 
+    std::string songPath = SOUNDTRACK_PATH;
+    int lastFrame = 350;
     long allocations = 0; // counted inside frames only: the test's bookkeeping is not the loop's
     int frames = 0;
     float lastBeat = -1e10f;
@@ -120,6 +123,24 @@ TEST(DemoRuntimeGLTest, FrameLoopAllocatesNothingAndTheClockMovesSmoothly)
     std::printf("largest beat step between frames: %.4f beats (%.1f ms); largest difference from "
                 "the counter: %.2f ms\n", largest, largest * 60000.0f / 125.0f, errorMs);
     EXPECT_LT(errorMs, 15.0) << "the clock steps by buffers, not with the counter";
+}
+
+// A song cut short (a damaged file that still decodes) stops the clock at its end, before the
+// last part does: the demo ends there and says so rather than showing that beat for ever.
+TEST(DemoRuntimeGLTest, ASongShorterThanTheTimelineEndsTheDemo)
+{
+    ScopedWorkDir work;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        const std::string song = readFile(SOUNDTRACK_PATH);
+        std::ofstream("short.ogg", std::ios::binary) << song.substr(0, 40000); // about two seconds
+    }
+    RuntimeDemo demo;
+    demo.songPath = "short.ogg";
+    demo.lastFrame = 1 << 30; // only the song's end can stop it
+    ASSERT_TRUE(demo.run()) << readFile("log.txt");
+    const std::string log = readFile("log.txt");
+    EXPECT_NE(log.find("The song ended at beat"), std::string::npos) << log;
 }
 
 TEST(DemoRuntimeGLTest, LoopIsClampedToTheSongAndReplacedNotAdded)

@@ -18,12 +18,14 @@ bool build(const std::string& name, ShaderLoader& loader, std::initializer_list<
                             &program->geometryShader, &program->controlShader,
                             &program->evaluationShader, &program->computeShader};
     for (int32_t type : stages) {
-        // A missing file leaves the slot empty after the loader's message; compile then names
-        // what is missing.
+        // Every stage asked for must be there: a missing or unreadable file (or include), after
+        // the loader's message, fails the build. Left empty, the slot could still link (a program
+        // of a vertex stage alone links) and the program would draw nothing, reported as built.
         Ref<Shader> shader = loader.load(loader.shaderDirectory + name + shaderTypeSuffix(type),
                                          type);
-        if (shader && shader->type == type)
-            *slots[type] = shader;
+        if (!shader || shader->type != type)
+            return false;
+        *slots[type] = shader;
     }
     if (!program->compile(count, varyings, mode))
         return false;

@@ -207,20 +207,20 @@ TEST_F(ProgramGLTest, BuildersLoadTheirStagesAndNameWhatIsMissing)
         {"two-stage leaves an existing geometry file alone", ProgramBuilder::buildTwoStage,
          "standard", "VF", {}},
         {"transform feedback", transformFeedback, "capture", "VG", {}},
-        {"vertex alone passes the stage check", ProgramBuilder::buildTwoStage, "vertexonly", "V",
+        // Every stage asked for must load: left empty, a slot could still link (a vertex stage
+        // alone does) and the program would be filed drawing nothing.
+        {"a missing fragment file fails the build", ProgramBuilder::buildTwoStage, "vertexonly", "",
          {"Unable to open shader '@vertexonly.frag' "}},
-        {"fragment alone does not", ProgramBuilder::buildTwoStage, "fragmentonly", "",
-         {"Unable to open shader '@fragmentonly.vert' ", locatedCompile, stageMessage}},
+        {"a missing vertex file fails the build", ProgramBuilder::buildTwoStage, "fragmentonly", "",
+         {"Unable to open shader '@fragmentonly.vert' "}},
         {"compute", ProgramBuilder::buildCompute, "count", "X", {}},
         {"compute file missing", ProgramBuilder::buildCompute, "absent", "",
-         {"Unable to open shader '@absent.comp' ", locatedCompile, stageMessage}},
+         {"Unable to open shader '@absent.comp' "}},
         {"tessellation", ProgramBuilder::buildTessellation, "patch", "VFCE", {}},
-        {"control without evaluation", ProgramBuilder::buildTessellation, "noeval", "",
-         {"Unable to open shader '@noeval.eval' ", locatedCompile,
-          "You need to supply a tesselation evaluation shader"}},
+        {"evaluation file missing", ProgramBuilder::buildTessellation, "noeval", "",
+         {"Unable to open shader '@noeval.eval' "}},
         {"missing include fails the shader", ProgramBuilder::buildTwoStage, "brokeninclude", "",
-         {"@brokeninclude.vert : Unable to open shader include '@absent.glsl' ", locatedCompile,
-          stageMessage}},
+         {"@brokeninclude.vert : Unable to open shader include '@absent.glsl' "}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +237,32 @@ TEST_F(ProgramGLTest, BuildersLoadTheirStagesAndNameWhatIsMissing)
             EXPECT_TRUE(glIsProgram(program->object));
         }
     }
+
+    // The stage check itself, on programs put together from the files there are: a vertex
+    // shader alone passes it; a fragment shader alone, or control without evaluation, does not.
+    const struct {
+        const char* name;
+        const char* program;
+        std::vector<int32_t> stages;
+        std::vector<std::string> lines;
+    } checks[] = {
+        {"vertex alone", "vertexonly", {VertexShader}, {}},
+        {"fragment alone", "fragmentonly", {FragmentShader}, {locatedCompile, stageMessage}},
+        {"control without evaluation", "noeval", {VertexShader, FragmentShader, ControlShader},
+         {locatedCompile, "You need to supply a tesselation evaluation shader"}},
+    };
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.name);
+        Ref<Program> program(new Program);
+        program->name = c.program;
+        Ref<Shader>* slots[] = {&program->vertexShader, &program->fragmentShader, &program->geometryShader,
+                                &program->controlShader};
+        for (int32_t type : c.stages)
+            *slots[type] = world.loader.load(world.loader.shaderDirectory + c.program + shaderTypeSuffix(type), type);
+        const size_t logStart = world.gl.logLines().size();
+        EXPECT_EQ(program->compile(0, nullptr, 0), c.lines.empty());
+        EXPECT_EQ(world.logSince(logStart), c.lines);
+    }
 }
 
 TEST_F(ProgramGLTest, SecondProgramUnderATakenNameIsBuiltButNotFiled)
@@ -246,7 +272,7 @@ TEST_F(ProgramGLTest, SecondProgramUnderATakenNameIsBuiltButNotFiled)
     ASSERT_NE(first, nullptr);
     const GLuint firstObject = first->object;
 
-    EXPECT_TRUE(ProgramBuilder::buildStandard("mesh", world.loader)); // links: vertex + fragment
+    EXPECT_TRUE(ProgramBuilder::buildTwoStage("mesh", world.loader));
     EXPECT_EQ(programRegistry().find("mesh"), first);
     EXPECT_EQ(programRegistry().size(), 1u);
     EXPECT_EQ(first->object, firstObject);

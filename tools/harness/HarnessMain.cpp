@@ -10,6 +10,9 @@
 //                                               last beat named, writing the first frame at or
 //                                               after each (a beat on a cut shows the cut)
 //   halcyon-harness loading OUT.png             the loading screen at half progress
+//   halcyon-harness soak ROUNDS                 plays the whole demo ROUNDS times in one process,
+//                                               from the start each time, and prints the resident
+//                                               memory and the live GL objects after each round
 //   options (before the command): --size WxH (default 640x360); --fps N, the whole run's frame
 //   rate (default 60); --no-catch-up: frames draws each beat as asked, without the history the
 //   frames before would have left (what it did before the catch-up existed); --no-warm-up:
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,7 +64,7 @@ bool captureFrame(int width, int height, const std::string& path)
 
 class HarnessDemo : public Halcyon {
 public:
-    enum Mode { Play, Frames, Whole, Loading };
+    enum Mode { Play, Frames, Whole, Loading, Soak };
 
     HarnessDemo(Mode mode, int width, int height) : mode(mode), width(width), height(height)
     {
@@ -100,7 +104,7 @@ public:
     {
         if (mode == Loading)
             return; // captured during start-up; only the quit is left to pump
-        if (mode == Play) {
+        if (mode == Play || mode == Soak) {
             const float beat = songTime();
             Halcyon::onUpdate();
             // The step into this frame is the last frame's time: the first one follows the
@@ -134,8 +138,27 @@ public:
         swapBuffers();
     }
 
+    // The demo's end ends a round of a soak: every part back to its first frame, the song to its
+    // start, and on; the last round ends the program.
+    void quit() override
+    {
+        if (mode != Soak || ++round >= rounds) {
+            Halcyon::quit();
+            return;
+        }
+        printRoundFigures();
+        for (const PartEntry& entry : getParts().entries()) {
+            const int64_t first = grid.firstAtOrAfter(entry.start);
+            entry.part->catchUp(device.get(), grid, first, first);
+        }
+        song->setPosition(0);
+        lastCounter = SDL_GetPerformanceCounter();
+    }
+
     void onTerminate() override
     {
+        if (mode == Soak)
+            printRoundFigures();
         if (mode == Play)
             printPlayFigures();
         // The loading capture never started the demo (nor its physics library): only the
@@ -146,6 +169,7 @@ public:
             Halcyon::onTerminate();
     }
 
+    int rounds = 1;
     float from = 0.0f;
     float to = 0.0f;
     std::vector<float> beats;
@@ -156,6 +180,35 @@ public:
     bool failed = false;
 
 private:
+    void printRoundFigures()
+    {
+        long pages = 0, resident = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(statm);
+        }
+        const int total = liveGLObjects();
+        std::printf("halcyon-harness: round %d: resident memory %.1f MB, live GL objects %d\n", round,
+                    static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0),
+                    total);
+        std::fflush(stdout);
+    }
+
+    // The GL objects alive now, found by asking the driver about every name up to a bound far above
+    // what the demo makes (names are handed out small and reused).
+    static int liveGLObjects()
+    {
+        GLboolean (*const kinds[])(GLuint) = {glIsBuffer, glIsTexture, glIsFramebuffer, glIsRenderbuffer,
+                                              glIsVertexArray, glIsProgram, glIsShader, glIsQuery,
+                                              glIsSampler, glIsTransformFeedback};
+        int count = 0;
+        for (auto isKind : kinds)
+            for (GLuint name = 1; name <= 65536; ++name)
+                count += isKind(name) ? 1 : 0;
+        return count;
+    }
+
     void printPlayFigures()
     {
         std::printf("halcyon-harness: music starts %.0f ms after the process started\n",
@@ -239,6 +292,7 @@ private:
     int64_t lastWholeFrame = 0;
     int64_t wholeFrame = 0;
     size_t playedFrames = 0;
+    int round = 0;
     // Reserved up front, so recording allocates nothing inside the loop it measures.
     std::vector<double> frameMilliseconds;
     std::vector<float> frameBeats; // the beat each of those frames drew
@@ -249,7 +303,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: halcyon-harness [--size WxH] [--fps N] [--no-catch-up] "
                          "[--no-warm-up] play FROM [TO] "
-                         "| frames OUTDIR BEAT... | whole OUTDIR BEAT... | loading OUT.png\n");
+                         "| frames OUTDIR BEAT... | whole OUTDIR BEAT... | loading OUT.png | soak ROUNDS\n");
     return 2;
 }
 
@@ -290,6 +344,8 @@ int main(int argc, char** argv)
         mode = HarnessDemo::Whole;
     else if (command == "loading")
         mode = HarnessDemo::Loading;
+    else if (command == "soak")
+        mode = HarnessDemo::Soak;
     else
         return usage();
 
@@ -310,6 +366,10 @@ int main(int argc, char** argv)
         demo->outDirectory = argv[arg++];
         for (; arg < argc; ++arg)
             demo->beats.push_back(static_cast<float>(std::atof(argv[arg])));
+    } else if (mode == HarnessDemo::Soak) {
+        if (arg >= argc || std::atoi(argv[arg]) < 1)
+            return usage();
+        demo->rounds = std::atoi(argv[arg++]);
     } else {
         if (arg >= argc)
             return usage();

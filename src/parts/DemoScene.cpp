@@ -236,35 +236,13 @@ Ref<Material> DemoScene::detailMaterial(const std::string& programName, const st
 bool DemoScene::readBlocks(InputStream& stream, float* values, size_t count,
                            std::initializer_list<Ref<Envelope>*> envelopes)
 {
-    std::vector<float> read(count);
-    std::vector<Ref<Envelope>> readEnvelopes;
-    for (float& value : read)
-        if (!stream.readFloat(value))
-            return false;
-    for (size_t k = 0; k < envelopes.size(); ++k) {
-        readEnvelopes.push_back(new Envelope());
-        if (!readEnvelopes.back()->read(stream))
-            return false;
-    }
-    std::copy(read.begin(), read.end(), values);
-    size_t k = 0;
-    for (Ref<Envelope>* envelope : envelopes)
-        *envelope = readEnvelopes[k++];
-    return true;
+    return readCacheBlocks(stream, values, count, envelopes);
 }
 
 bool DemoScene::writeBlocks(OutputStream& stream, const float* values, size_t count,
                             std::initializer_list<const Envelope*> envelopes)
 {
-    for (const Envelope* envelope : envelopes)
-        if (!envelope)
-            return false;
-    for (size_t k = 0; k < count; ++k)
-        stream.writeFloat(values[k]);
-    for (const Envelope* envelope : envelopes)
-        if (!envelope->write(stream))
-            return false;
-    return true;
+    return writeCacheBlocks(stream, values, count, envelopes);
 }
 
 Ref<Material> DemoScene::texturedMaterial(

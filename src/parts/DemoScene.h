@@ -66,8 +66,8 @@ protected:
     // The part's blocks after the common ones; the intro has none.
     virtual bool readSceneBlocks(InputStream&) { return true; }
     virtual bool writeSceneBlocks(OutputStream&) { return true; }
-    // The layout the parts' own blocks share: count raw floats, then envelopes ("ENVL").
-    // Reading takes the values only when every block reads; writing refuses a missing envelope.
+    // The layout the parts' own blocks share: readCacheBlocks and writeCacheBlocks, beside the
+    // preamble (post/CachePreamble.h), where they are read without a part.
     static bool readBlocks(InputStream& stream, float* values, size_t count,
                            std::initializer_list<Ref<Envelope>*> envelopes);
     static bool writeBlocks(OutputStream& stream, const float* values, size_t count,

@@ -10,6 +10,8 @@
 #include "post/BlitEngine.h"
 #include "scene/Envelope.h"
 
+#include <initializer_list>
+
 struct CachePreamble {
     // Read into when set, so the effects a part has set up take their values; a fresh engine
     // (its absent effects read past) when null.
@@ -25,3 +27,11 @@ struct CachePreamble {
     // block cannot be written.
     bool write(OutputStream& stream) const;
 };
+
+// The layout the parts' own blocks share after the preamble: count raw floats, then envelopes
+// ("ENVL"). Reading takes the values only when every block reads; writing refuses a missing
+// envelope before writing anything.
+bool readCacheBlocks(InputStream& stream, float* values, size_t count,
+                     std::initializer_list<Ref<Envelope>*> envelopes);
+bool writeCacheBlocks(OutputStream& stream, const float* values, size_t count,
+                      std::initializer_list<const Envelope*> envelopes);

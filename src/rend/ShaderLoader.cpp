@@ -31,13 +31,14 @@ bool readWholeFile(const std::string& path, std::string& text)
 struct Expansion {
     const std::string& shaderPath;
     const std::string& directory;
+    const ShaderFileReader& readFile;
     std::vector<std::string> chain; // the files being expanded, outermost first
     int includes = 0;
 };
 
 // Replaces each directive of text, in order, with the fully expanded text of its file. This is
-// the same as searching again from the start after every replacement (nothing before a
-// directive holds another one) without rescanning, and the chain makes cycles visible.
+// the same as searching again from the start after every replacement, without rescanning what
+// comes before (it holds no directive), and the chain makes cycles visible.
 bool expand(std::string& text, Expansion& state)
 {
     Log* log = Log::instance();
@@ -63,7 +64,7 @@ bool expand(std::string& text, Expansion& state)
             return false;
         }
         std::string included;
-        if (!readWholeFile(includePath, included)) {
+        if (!state.readFile(includePath, included)) {
             log->printf("%s : Unable to open shader include '%s' ", state.shaderPath.c_str(),
                         includePath.c_str());
             return false;
@@ -74,12 +75,22 @@ bool expand(std::string& text, Expansion& state)
         if (!expanded)
             return false;
         text.replace(position, close + 1 - position, included);
-        position += included.size();
+        // The search goes on just before the inserted text, not after it: either of its edges can
+        // complete a directive with the text around it ("#inc" before a file starting "lude <a>",
+        // a file ending in "#include" and a space before "<a>").
+        position -= std::min(position, includeDirective.size() - 1);
     }
     return true;
 }
 
 } // namespace
+
+bool expandShaderIncludes(std::string& text, const std::string& shaderPath,
+                          const std::string& directory, const ShaderFileReader& readFile)
+{
+    Expansion state{shaderPath, directory, readFile, {shaderPath}, 0};
+    return expand(text, state);
+}
 
 ShaderLoader::ShaderLoader()
 {
@@ -94,8 +105,7 @@ Ref<Shader> ShaderLoader::load(const std::string& path, int32_t type)
         return nullptr;
     }
     const std::string unexpanded = text;
-    Expansion state{path, shaderDirectory, {path}, 0};
-    if (!expand(text, state))
+    if (!expandShaderIncludes(text, path, shaderDirectory, readWholeFile))
         return nullptr;
 
     if (dump) {

@@ -6,6 +6,18 @@
 #include "rend/Loader.h"
 #include "rend/Shader.h"
 
+#include <functional>
+#include <string>
+
+// Reads a whole file into text; false when it cannot be read or is empty (neither is a shader).
+using ShaderFileReader = std::function<bool(const std::string& path, std::string& text)>;
+
+// Expands text's directives in place, each named file read through readFile as directory + name;
+// shaderPath names the shader in the log line and heads the include chain. False, with one log
+// line, when the load would fail (text is then partly expanded).
+bool expandShaderIncludes(std::string& text, const std::string& shaderPath,
+                          const std::string& directory, const ShaderFileReader& readFile);
+
 class ShaderLoader : public Loader {
 public:
     ShaderLoader();

@@ -1,17 +1,23 @@
-// Writes the fuzz targets' seed corpora from the tests' own fixtures, so no binary seed is kept
-// in the repository: scene texts, stored envelopes of every key shape and behaviour, small PNG
-// and JPEG images of every layout the decoders handle, and (when the mesh parser is built) mesh
-// files. Usage: korvex_seed_corpus OUTPUT_DIR
+// Writes the fuzz targets' seed corpora from the tests' own fixtures and the real content, so no
+// binary seed is kept in the repository: scene texts, stored envelopes of every key shape and
+// behaviour, small PNG and JPEG images of every layout the decoders handle, (when the mesh parser
+// is built) mesh files, demo descriptions, the parts' generated caches decompressed, and real
+// shaders with the include files they pull in.
+// Usage: korvex_seed_corpus OUTPUT_DIR SOURCE_DIR DATA_DIR (DATA_DIR: the build's data/)
+#include "PartCacheBlocks.h"
 #include "scene/lwsc/LightwaveSceneFixtures.h"
 #include "rend/ImageFixtures.h"
+#include "runtime/DescriptionFixtures.h"
 #include "core/Stream.h"
 #include "scene/Envelope.h"
 #ifdef KORVEX_FUZZ_MESH
 #include "rend/MeshFixtures.h"
 #endif
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,15 +59,61 @@ std::vector<uint8_t> storedEnvelope(int32_t shape, int32_t pre, int32_t post, in
     return out.data();
 }
 
+bool readFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+{
+    InputStream in;
+    if (!in.open(path.string())) { // decompresses a gzip file
+        std::fprintf(stderr, "korvex_seed_corpus: cannot read %s\n", path.c_str());
+        return false;
+    }
+    bytes = in.data();
+    return true;
+}
+
+// The shader include target's input: the shader's text, then each file it includes (directly or
+// through others) as its name, a newline and its text, NUL-separated.
+bool shaderSeed(const std::filesystem::path& shaders, const std::string& name,
+                std::vector<uint8_t>& seed)
+{
+    const std::string directive = "#include <";
+    std::vector<uint8_t> text;
+    if (!readFile(shaders / name, text))
+        return false;
+    seed = text;
+    std::set<std::string> seen;
+    std::vector<std::vector<uint8_t>> pending{text};
+    while (!pending.empty()) {
+        const std::string source(pending.back().begin(), pending.back().end());
+        pending.pop_back();
+        for (size_t at = source.find(directive); at != std::string::npos;
+             at = source.find(directive, at + 1)) {
+            const size_t start = at + directive.size();
+            const std::string include = source.substr(start, source.find('>', start) - start);
+            if (!seen.insert(include).second)
+                continue;
+            if (!readFile(shaders / include, text))
+                return false;
+            seed.push_back('\0');
+            seed.insert(seed.end(), include.begin(), include.end());
+            seed.push_back('\n');
+            seed.insert(seed.end(), text.begin(), text.end());
+            pending.push_back(text);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: korvex_seed_corpus OUTPUT_DIR\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: korvex_seed_corpus OUTPUT_DIR SOURCE_DIR DATA_DIR\n");
         return 2;
     }
     const std::filesystem::path root = argv[1];
+    const std::filesystem::path source = argv[2];
+    const std::filesystem::path dataDir = argv[3];
     bool ok = true;
 
     for (const auto& [name, text] : lwsc::seedScenes())
@@ -127,5 +179,35 @@ int main(int argc, char** argv)
     for (const auto& [name, bytes] : meshes)
         ok &= writeSeed(root / "mesh_data", name, bytes.data(), bytes.size());
 #endif
+
+    // A file of the real content, as it is (caches decompressed).
+    auto copySeed = [&](const std::filesystem::path& from, const char* target,
+                        const std::string& name) {
+        std::vector<uint8_t> bytes;
+        ok &= readFile(from, bytes) && writeSeed(root / target, name, bytes.data(), bytes.size());
+    };
+    copySeed(source / "content/demo.xml", "content_description", "demo.xml");
+    const std::string complete = completeDescription;
+    ok &= writeSeed(root / "content_description", "complete.xml", complete.data(), complete.size());
+    for (const DescriptionFailure& failure : descriptionFailures()) {
+        std::string name = failure.name;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+        const std::string xml = failure.xml;
+        ok &= writeSeed(root / "content_description", name + ".xml", xml.data(), xml.size());
+    }
+
+    for (const PartCacheBlocks& part : partCacheBlocks)
+        copySeed(dataDir / (std::string(part.scene) + ".dat"), "cache_file",
+                 std::string(part.scene) + ".dat");
+
+    for (const char* shader : {"deferred/spotlight_shadow.frag", "deferred/pointlight.vert",
+                               "qlx/particle.frag", "post/blit_dof.frag", "post/ssao.frag"}) {
+        std::string name = shader;
+        name[name.find('/')] = '-';
+        std::vector<uint8_t> bytes;
+        ok &= shaderSeed(source / "content/shaders", shader, bytes)
+              && writeSeed(root / "shader_include", name, bytes.data(), bytes.size());
+    }
     return ok ? 0 : 1;
 }

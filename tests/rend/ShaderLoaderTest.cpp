@@ -81,6 +81,34 @@ TEST(ShaderLoaderTest, ExpandsNestedIncludesInPlaceAndKeepsTheUnexpandedText)
     EXPECT_TRUE(world.log().empty());
 }
 
+// An included text can complete a directive with the text on either side of it: expanded as
+// searching again from the start would, so no directive is left in a shader that loaded.
+TEST(ShaderLoaderTest, DirectivesCompletedAcrossAnIncludedTextAreExpanded)
+{
+    const struct {
+        const char* name;
+        Files files;
+        const char* expected;
+    } cases[] = {
+        {"completed by the text after it",
+         {{"dir/main.vert", "A #include <head.glsl><leaf.glsl>\n"}, {"dir/head.glsl", "#include "}},
+         "A L\n"},
+        {"completed by the text before it",
+         {{"dir/main.vert", "#inc#include <tail.glsl>\n"}, {"dir/tail.glsl", "lude <leaf.glsl>"}},
+         "L\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoaderWorld world;
+        world.write(c.files);
+        world.write({{"dir/leaf.glsl", "L"}});
+        Ref<Shader> shader = world.loader.load("dir/main.vert", VertexShader);
+        ASSERT_TRUE(shader);
+        EXPECT_EQ(shader->source, c.expected);
+        EXPECT_TRUE(world.log().empty());
+    }
+}
+
 // Every way a load fails answers null with exactly one line naming the cause; none may hang.
 TEST(ShaderLoaderTest, FailedLoadsAnswerNullWithOneLine)
 {
